@@ -23,3 +23,14 @@ void sdl_service_exposures();
 void sdl_map_keys();
 void sdl_start_controllers();
 void sdl_input_event(const SDL_Event& event);
+
+// Fullscreen (sdl_fullscreen.cpp): 1 while the window covers its display; the
+// events that toggle it, leave it or move the pointer; once a frame, the
+// pointer hidden over the fullscreen picture once it has been still.
+int sdl_fullscreen();
+void sdl_fullscreen_event(const SDL_Event& event);
+void sdl_fullscreen_frame_tick();
+
+// The scale the desktop states for windows (sdl_display_scale.cpp on X11;
+// 1 where SDL's own high-DPI windows do the scaling).
+double sdl_desktop_scale(SDL_Window* window);

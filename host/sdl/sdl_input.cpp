@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "host/controller.h"
+#include "host/fullscreen_keys.h"
 #include "host/sdl/sdl_backend.h"
 #include "hw/keys.h"
 #include "platform/platform.h"
@@ -108,6 +109,7 @@ void close_pad(SDL_JoystickID id) {
 }
 
 int controllers_ready;  // 0 not tried, 1 ready, -1 failed
+enter_guard fullscreen_enter;
 
 }  // namespace
 
@@ -157,6 +159,9 @@ uint16_t platform_buttons_held() {
         const bool num_lock = (SDL_GetModState() & KMOD_NUM) != 0;
         for (const keypad_key& k : keypad_keys)
             if (k.scancode < count && state[k.scancode] && (!k.arrow || !num_lock)) held |= k.button;
+        // Only the Enter keys hold Start; the Enter of Alt+Enter (fullscreen) does not.
+        const bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
+        if (!enter_counts(fullscreen_enter, (held & button_start) != 0, alt)) held = static_cast<uint16_t>(held & ~button_start);
     }
     for (SDL_GameController* pad : pads)
         if (pad) held |= pad_held(pad);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "host/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
 #include "hw/regions.h"
 #include "platform/platform.h"
@@ -69,8 +70,18 @@ window_open_result platform_open_window(void*) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
+    // The size at start is in the desktop's units: on a scaled desktop the
+    // window is that many times larger, every game pixel an even block.
     main_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   client_width, client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                   client_width, client_height,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (main_window) {
+        const double scale = sdl_desktop_scale(main_window);
+        if (scale != 1.0) {
+            SDL_SetWindowSize(main_window, static_cast<int>(client_width * scale + 0.5),
+                              static_cast<int>(client_height * scale + 0.5));
+        }
+    }
     if (main_window) renderer = SDL_CreateRenderer(main_window, -1, 0);
     if (renderer && software_gl(renderer)) {
         SDL_DestroyRenderer(renderer);
@@ -109,8 +120,19 @@ void sdl_present_frame() {
     if (!texture) return;
     SDL_UpdateTexture(texture, nullptr, frame_buffer,
                       screen_width * static_cast<int>(sizeof(frame_buffer[0])));
-    // A null destination is the whole output, whatever size the window has now.
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    int width = 0;
+    int height = 0;
+    if (sdl_fullscreen() && SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
+        // The fullscreen shape, on black bars.
+        const picture_rect picture = fullscreen_picture(width, height);
+        const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &destination);
+    } else {
+        // A null destination is the whole output, whatever size the window has now.
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
 }
 
@@ -121,6 +143,7 @@ int platform_drain_messages() {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) return 0;
         if (is_exposure(event)) sdl_present_frame();
+        sdl_fullscreen_event(event);
         sdl_input_event(event);
     }
     return 1;
@@ -138,4 +161,7 @@ void sdl_service_exposures() {
     if (exposed) sdl_present_frame();
 }
 
-void platform_present() { sdl_present_frame(); }
+void platform_present() {
+    sdl_fullscreen_frame_tick();
+    sdl_present_frame();
+}

@@ -1,14 +1,15 @@
 // Display scaling: the window is per-monitor DPI aware (its manifest says
 // so), so Windows does not stretch a 96-DPI bitmap of it. At start its
 // client area is the product's size in logical pixels, that size times the
-// window's DPI / 96 in device pixels, and a move to a monitor of another
-// scale takes the size Windows suggests. The newer functions are looked up
-// at run time: Windows 7 and 8.1 start without them.
+// DPI of the monitor it opens on / 96 in device pixels, with the frame
+// measured at that DPI (not the primary monitor's); a move to a monitor of
+// another scale keeps the client area exact (WM_GETDPISCALEDSIZE) and takes
+// the rectangle Windows then suggests. The newer functions are looked up at
+// run time: Windows 7 and 8.1 start without them.
+#include "host/win32/window_size.h"
 #include "host/win32/win32_window.h"
 
 namespace {
-
-constexpr UINT default_dpi = 96;  // 100 %
 
 using get_dpi_for_window_fn = UINT(WINAPI*)(HWND);
 using adjust_for_dpi_fn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
@@ -17,6 +18,11 @@ template <typename F>
 F user32_function(const char* name) {
     HMODULE user32 = GetModuleHandleA("user32.dll");
     return user32 ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+adjust_for_dpi_fn adjust_for_dpi() {
+    static const auto function = user32_function<adjust_for_dpi_fn>("AdjustWindowRectExForDpi");
+    return function;
 }
 
 // The window's DPI (Windows 10 1607 and later), else the system's.
@@ -34,23 +40,41 @@ UINT dpi_of(HWND window) {
     return dpi ? dpi : default_dpi;
 }
 
+// The frame around the client area of a window of this style at dpi.
+frame_insets frame_at(DWORD style, UINT dpi) {
+    RECT frame{0, 0, 0, 0};
+    // Without AdjustWindowRectExForDpi the process is system-DPI aware, and
+    // AdjustWindowRect measures the frame at the system's DPI, its only one.
+    if (const adjust_for_dpi_fn adjust = adjust_for_dpi()) {
+        adjust(&frame, style, FALSE, 0, dpi);
+    } else {
+        AdjustWindowRect(&frame, style, FALSE);
+    }
+    return {-frame.left, -frame.top, frame.right, frame.bottom};
+}
+
 }  // namespace
 
 void fit_client_area_to_dpi(HWND window, LONG client_width, LONG client_height, DWORD style) {
     const UINT dpi = dpi_of(window);
-    if (dpi == default_dpi) return;  // the size AdjustWindowRect gave at creation
-    RECT frame{0, 0, MulDiv(client_width, static_cast<int>(dpi), static_cast<int>(default_dpi)),
-               MulDiv(client_height, static_cast<int>(dpi), static_cast<int>(default_dpi))};
-    static const auto adjust_for_dpi = user32_function<adjust_for_dpi_fn>("AdjustWindowRectExForDpi");
-    // Without it the process is system-DPI aware, and AdjustWindowRect
-    // already measures the frame at the system's DPI.
-    if (adjust_for_dpi) {
-        adjust_for_dpi(&frame, style, FALSE, 0, dpi);
-    } else {
-        AdjustWindowRect(&frame, style, FALSE);
-    }
-    SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Without the per-DPI measure at 96 DPI, creation already gave the size.
+    if (!adjust_for_dpi() && dpi == default_dpi) return;
+    const int dpi_value = static_cast<int>(dpi);
+    const window_extent size = window_for_client(scale_to_dpi(client_width, dpi_value),
+                                                 scale_to_dpi(client_height, dpi_value), frame_at(style, dpi));
+    SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int dpi_scaled_size(HWND window, UINT new_dpi, SIZE* size) {
+    RECT client;
+    if (!size || !GetClientRect(window, &client)) return 0;
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
+    const window_extent extent =
+        window_at_new_dpi(client.right - client.left, client.bottom - client.top, static_cast<int>(dpi_of(window)),
+                          static_cast<int>(new_dpi), frame_at(style, new_dpi));
+    size->cx = extent.width;
+    size->cy = extent.height;
+    return 1;
 }
 
 void apply_suggested_rect(HWND window, const RECT& suggested) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/fullscreen_keys.h"
 #include "host/win32/win32_window.h"
 #include "host/win32/win32_xinput.h"
 #include "hw/keys.h"
@@ -38,11 +39,20 @@ constexpr DWORD sha1_size = 20;
 static_assert(sizeof(OPENFILENAMEA) == 152);
 #endif
 
-// Each key is taken from the keyboard at this moment, whatever has focus.
+namespace {
+int key_down(int virtual_key) { return (static_cast<unsigned short>(GetAsyncKeyState(virtual_key)) & 0x8000) != 0; }
+enter_guard fullscreen_enter;
+}  // namespace
+
+// Each key is taken from the keyboard at this moment, whatever has focus;
+// the Enter of Alt+Enter (fullscreen) is not Start.
 uint16_t platform_buttons_held() {
     uint16_t held = 0;
-    for (const key_binding& k : key_bindings)
-        if (static_cast<unsigned short>(GetAsyncKeyState(k.virtual_key)) & 0x8000) held |= k.button;
+    for (const key_binding& k : key_bindings) {
+        int down = key_down(k.virtual_key);
+        if (k.virtual_key == VK_RETURN) down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
+        if (down) held |= k.button;
+    }
     return static_cast<uint16_t>(held | xinput_buttons_held());
 }
 

@@ -34,13 +34,35 @@ void present_frame(HWND window) {
     GetClientRect(window, &client);
     HDC dc = GetDC(window);
     if (!dc) return;
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    const picture_rect picture = picture_in_client(width, height);
     // Nearest-neighbour scaling keeps the colours exact when the window is
     // smaller than the picture (the default mode darkens them).
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, 0, 0, client.right - client.left, client.bottom - client.top, 0, 0, screen_width,
-                  screen_height, frame_buffer, &presentation_header, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc, picture.x, picture.y, picture.width, picture.height, 0, 0, screen_width, screen_height,
+                  frame_buffer, &presentation_header, DIB_RGB_COLORS, SRCCOPY);
+    if (picture.width != width || picture.height != height) paint_bars(dc, width, height, picture);
     ReleaseDC(window, dc);
 }
+
+namespace {
+constexpr LPARAM alt_held = LPARAM{1} << 29;     // a key message's context code
+constexpr LPARAM already_down = LPARAM{1} << 30;  // an auto-repeat
+
+// The fullscreen keys; 1 when the message was one of them.
+int fullscreen_key(HWND window, UINT message, WPARAM key, LPARAM flags) {
+    if (key == VK_F11 || (message == WM_SYSKEYDOWN && key == VK_RETURN && (flags & alt_held))) {
+        if (!(flags & already_down)) toggle_fullscreen(window);
+        return 1;
+    }
+    if (key == VK_ESCAPE && win32_fullscreen()) {
+        leave_fullscreen(window);
+        return 1;
+    }
+    return 0;
+}
+}  // namespace
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
@@ -52,9 +74,36 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             return 0;
         }
         case WM_ERASEBKGND:
-            return 1;        // the picture covers the whole client area
+            return 1;  // the picture and its bars cover the whole client area
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (fullscreen_key(window, message, wparam, lparam)) return 0;
+            return DefWindowProcA(window, message, wparam, lparam);
+        case WM_SYSCHAR:
+            // Alt+Enter's character: taken, so that no menu is looked for and nothing beeps.
+            if (wparam == VK_RETURN) return 0;
+            return DefWindowProcA(window, message, wparam, lparam);
+        case WM_MOUSEMOVE:
+            fullscreen_pointer_moved(lparam);
+            return 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lparam) == HTCLIENT && fullscreen_pointer_hidden()) {
+                SetCursor(nullptr);
+                return TRUE;
+            }
+            return DefWindowProcA(window, message, wparam, lparam);
+        case WM_GETDPISCALEDSIZE:  // about to move to a monitor of another scale
+            if (win32_fullscreen()) return FALSE;
+            return dpi_scaled_size(window, static_cast<UINT>(wparam), reinterpret_cast<SIZE*>(lparam));
         case WM_DPICHANGED:  // moved to a monitor of another scale
-            apply_suggested_rect(window, *reinterpret_cast<const RECT*>(lparam));
+            if (win32_fullscreen()) {
+                cover_monitor(window);
+            } else {
+                apply_suggested_rect(window, *reinterpret_cast<const RECT*>(lparam));
+            }
+            return 0;
+        case WM_DISPLAYCHANGE:
+            if (win32_fullscreen()) cover_monitor(window);
             return 0;
         case WM_DESTROY:
             if (window == main_window) main_window = nullptr;
@@ -104,5 +153,7 @@ int platform_drain_messages() {
 }
 
 void platform_present() {
-    if (main_window) present_frame(main_window);
+    if (!main_window) return;
+    fullscreen_frame_tick();
+    present_frame(main_window);
 }

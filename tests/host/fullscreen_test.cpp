@@ -1,0 +1,133 @@
+// The shape of the fullscreen picture, the Enter of Alt+Enter, and the Win32
+// window's size arithmetic at a display scale.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/fullscreen_keys.h"
+#include "host/picture_fit.h"
+#include "host/win32/window_size.h"
+
+namespace {
+
+TEST(fullscreen_picture, screens_players_have) {
+    const struct {
+        int width, height;
+        picture_rect expected;
+    } rows[] = {
+        {1920, 1080, {240, 60, 1440, 960}},   // 6 x
+        {1280, 800, {40, 0, 1200, 800}},      // 5 x, no bars above or below
+        {2560, 1440, {200, 0, 2160, 1440}},   // 9 x
+        {3840, 2160, {360, 40, 3120, 2080}},  // 13 x
+        {1366, 768, {107, 0, 1152, 768}},     // 4 x would be 640 of 768: the 3:2 fit
+        {1280, 1024, {40, 112, 1200, 800}},   // wider screens' rule holds for taller ones too
+        {768, 1366, {24, 443, 720, 480}},     // a portrait screen: 3 x is 480 of the fit's 512
+        {240, 160, {0, 0, 240, 160}},
+        {200, 100, {25, 0, 150, 100}},  // smaller than one picture: the fit
+        {0, 1080, {0, 0, 0, 0}},
+        {1920, -1, {0, 0, 0, 0}},
+    };
+    for (const auto& r : rows) {
+        const picture_rect got = fullscreen_picture(r.width, r.height);
+        EXPECT_EQ(got.x, r.expected.x) << r.width << "x" << r.height;
+        EXPECT_EQ(got.y, r.expected.y) << r.width << "x" << r.height;
+        EXPECT_EQ(got.width, r.expected.width) << r.width << "x" << r.height;
+        EXPECT_EQ(got.height, r.expected.height) << r.width << "x" << r.height;
+    }
+}
+
+TEST(fullscreen_picture, always_3_to_2_inside_the_screen) {
+    for (int width = 1; width <= 4000; width += 37) {
+        for (int height = 1; height <= 2500; height += 41) {
+            const picture_rect p = fullscreen_picture(width, height);
+            ASSERT_GE(p.x, 0);
+            ASSERT_GE(p.y, 0);
+            ASSERT_LE(p.x + p.width, width);
+            ASSERT_LE(p.y + p.height, height);
+            // Centred to the pixel, and 3:2 to within the pixel lost by rounding.
+            ASSERT_LE(std::abs((width - p.width) - 2 * p.x), 1);
+            ASSERT_LE(std::abs((height - p.height) - 2 * p.y), 1);
+            ASSERT_LE(std::abs(p.width * 2 - p.height * 3), 3) << width << "x" << height;
+        }
+    }
+}
+
+// Enter pressed while Alt is held (the fullscreen shortcut) holds no Start
+// until released; Enter held first stays Start when Alt joins it.
+TEST(fullscreen_keys, enter_of_alt_enter_is_not_start) {
+    struct poll {
+        bool enter, alt;
+        int start;
+    };
+    const struct {
+        const char* what;
+        std::vector<poll> polls;
+    } rows[] = {
+        {"Enter alone", {{true, false, 1}, {true, false, 1}, {false, false, 0}}},
+        {"Alt+Enter, Alt released first",
+         {{false, true, 0}, {true, true, 0}, {true, false, 0}, {false, false, 0}, {true, false, 1}}},
+        {"Alt+Enter, Enter released first", {{true, true, 0}, {false, true, 0}, {false, false, 0}}},
+        {"Enter held, then Alt", {{true, false, 1}, {true, true, 1}, {true, false, 1}}},
+        {"Enter again while Alt stays", {{true, true, 0}, {false, true, 0}, {true, true, 0}}},
+    };
+    for (const auto& r : rows) {
+        enter_guard guard;
+        for (size_t i = 0; i < r.polls.size(); ++i) {
+            const poll& p = r.polls[i];
+            EXPECT_EQ(enter_counts(guard, p.enter, p.alt), p.start) << r.what << ", poll " << i;
+        }
+    }
+}
+
+// Frames as Windows 10 measures WS_OVERLAPPEDWINDOW's at each scale.
+constexpr frame_insets frame_96{8, 31, 8, 8};
+constexpr frame_insets frame_144{11, 45, 11, 11};
+constexpr frame_insets frame_192{16, 62, 16, 16};
+
+TEST(window_size, client_area_exact_at_each_scale) {
+    const struct {
+        int dpi;
+        frame_insets frame;
+        window_extent window;
+    } rows[] = {
+        {96, frame_96, {976, 679}},
+        {120, {9, 39, 9, 9}, {1218, 848}},  // 1200 x 800
+        {144, frame_144, {1462, 1016}},     // 1440 x 960
+        {192, frame_192, {1952, 1358}},     // 1920 x 1280
+    };
+    for (const auto& r : rows) {
+        const window_extent w = window_for_client(scale_to_dpi(960, r.dpi), scale_to_dpi(640, r.dpi), r.frame);
+        EXPECT_EQ(w.width, r.window.width) << r.dpi;
+        EXPECT_EQ(w.height, r.window.height) << r.dpi;
+        EXPECT_EQ(w.width - r.frame.left - r.frame.right, 960 * r.dpi / 96) << r.dpi;
+    }
+}
+
+// Moving between monitors: the client area scales exactly, the frame is the
+// new monitor's own (a linear guess of the whole window would be off).
+TEST(window_size, move_to_another_scale) {
+    const struct {
+        int client_width, client_height, old_dpi, new_dpi;
+        frame_insets new_frame;
+        window_extent window;
+    } rows[] = {
+        {960, 640, 96, 144, frame_144, {1462, 1016}},
+        {1440, 960, 144, 96, frame_96, {976, 679}},
+        {1440, 960, 144, 192, frame_192, {1952, 1358}},
+        {1001, 333, 96, 120, frame_96, {1267, 455}},  // a window the player resized: 1251 x 416
+        {960, 640, 96, 96, frame_96, {976, 679}},
+    };
+    for (const auto& r : rows) {
+        const window_extent w = window_at_new_dpi(r.client_width, r.client_height, r.old_dpi, r.new_dpi, r.new_frame);
+        EXPECT_EQ(w.width, r.window.width) << r.client_width << " " << r.old_dpi << "->" << r.new_dpi;
+        EXPECT_EQ(w.height, r.window.height) << r.client_width << " " << r.old_dpi << "->" << r.new_dpi;
+    }
+    // Where Windows would scale the whole 96-DPI window by 1.5, the client area comes out off.
+    const window_extent linear{976 * 144 / 96, 679 * 144 / 96};
+    const window_extent exact = window_at_new_dpi(960, 640, 96, 144, frame_144);
+    EXPECT_NE(linear.height - frame_144.top - frame_144.bottom, 960);
+    EXPECT_EQ(exact.height - frame_144.top - frame_144.bottom, 960);
+}
+
+}  // namespace
