@@ -24,8 +24,9 @@ constexpr picture_rect fullscreen_picture(int area_width, int area_height) {
         fit_height = area_height;
         fit_width = static_cast<int>(static_cast<long long>(area_height) * screen_width / screen_height);
     }
-    const int multiple =
-        area_width / screen_width < area_height / screen_height ? area_width / screen_width : area_height / screen_height;
+    const int multiple = area_width / screen_width < area_height / screen_height
+                             ? area_width / screen_width
+                             : area_height / screen_height;
     int width = fit_width;
     int height = fit_height;
     if (multiple > 0 && static_cast<long long>(multiple) * screen_height * 100 >=

@@ -161,7 +161,8 @@ uint16_t platform_buttons_held() {
             if (k.scancode < count && state[k.scancode] && (!k.arrow || !num_lock)) held |= k.button;
         // Only the Enter keys hold Start; the Enter of Alt+Enter (fullscreen) does not.
         const bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
-        if (!enter_counts(fullscreen_enter, (held & button_start) != 0, alt)) held = static_cast<uint16_t>(held & ~button_start);
+        if (!enter_counts(fullscreen_enter, (held & button_start) != 0, alt))
+            held = static_cast<uint16_t>(held & ~button_start);
     }
     for (SDL_GameController* pad : pads)
         if (pad) held |= pad_held(pad);

@@ -72,9 +72,9 @@ window_open_result platform_open_window(void*) {
 
     // The size at start is in the desktop's units: on a scaled desktop the
     // window is that many times larger, every game pixel an even block.
-    main_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   client_width, client_height,
-                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    main_window =
+        SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, client_width,
+                         client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (main_window) {
         const double scale = sdl_desktop_scale(main_window);
         if (scale != 1.0) {

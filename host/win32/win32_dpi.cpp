@@ -6,8 +6,8 @@
 // another scale keeps the client area exact (WM_GETDPISCALEDSIZE) and takes
 // the rectangle Windows then suggests. The newer functions are looked up at
 // run time: Windows 7 and 8.1 start without them.
-#include "host/win32/window_size.h"
 #include "host/win32/win32_window.h"
+#include "host/win32/window_size.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ void fit_client_area_to_dpi(HWND window, LONG client_width, LONG client_height, 
     // Without the per-DPI measure at 96 DPI, creation already gave the size.
     if (!adjust_for_dpi() && dpi == default_dpi) return;
     const int dpi_value = static_cast<int>(dpi);
-    const window_extent size = window_for_client(scale_to_dpi(client_width, dpi_value),
-                                                 scale_to_dpi(client_height, dpi_value), frame_at(style, dpi));
+    const window_extent size = window_for_client(
+        scale_to_dpi(client_width, dpi_value), scale_to_dpi(client_height, dpi_value), frame_at(style, dpi));
     SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -69,9 +69,9 @@ int dpi_scaled_size(HWND window, UINT new_dpi, SIZE* size) {
     RECT client;
     if (!size || !GetClientRect(window, &client)) return 0;
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE));
-    const window_extent extent =
-        window_at_new_dpi(client.right - client.left, client.bottom - client.top, static_cast<int>(dpi_of(window)),
-                          static_cast<int>(new_dpi), frame_at(style, new_dpi));
+    const window_extent extent = window_at_new_dpi(client.right - client.left, client.bottom - client.top,
+                                                   static_cast<int>(dpi_of(window)),
+                                                   static_cast<int>(new_dpi), frame_at(style, new_dpi));
     size->cx = extent.width;
     size->cy = extent.height;
     return 1;

@@ -46,7 +46,8 @@ void toggle_fullscreen(HWND window) {
         if (!GetWindowPlacement(window, &saved_placement)) return;
         saved_style = GetWindowLongPtrA(window, GWL_STYLE);
         fullscreen = true;
-        SetWindowLongPtrA(window, GWL_STYLE, (saved_style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+        SetWindowLongPtrA(window, GWL_STYLE,
+                          (saved_style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
         cover_monitor(window);
         show_pointer();
     } else {
@@ -78,8 +79,8 @@ void fullscreen_frame_tick() {
     pointer_hidden = true;
     POINT at;
     RECT client;
-    if (main_window && GetCursorPos(&at) && ScreenToClient(main_window, &at) && GetClientRect(main_window, &client) &&
-        PtInRect(&client, at)) {
+    if (main_window && GetCursorPos(&at) && ScreenToClient(main_window, &at) &&
+        GetClientRect(main_window, &client) && PtInRect(&client, at)) {
         SetCursor(nullptr);
     }
 }

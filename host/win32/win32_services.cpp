@@ -40,7 +40,9 @@ static_assert(sizeof(OPENFILENAMEA) == 152);
 #endif
 
 namespace {
-int key_down(int virtual_key) { return (static_cast<unsigned short>(GetAsyncKeyState(virtual_key)) & 0x8000) != 0; }
+int key_down(int virtual_key) {
+    return (static_cast<unsigned short>(GetAsyncKeyState(virtual_key)) & 0x8000) != 0;
+}
 enter_guard fullscreen_enter;
 }  // namespace
 
@@ -50,7 +52,8 @@ uint16_t platform_buttons_held() {
     uint16_t held = 0;
     for (const key_binding& k : key_bindings) {
         int down = key_down(k.virtual_key);
-        if (k.virtual_key == VK_RETURN) down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
+        if (k.virtual_key == VK_RETURN)
+            down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
         if (down) held |= k.button;
     }
     return static_cast<uint16_t>(held | xinput_buttons_held());

@@ -47,7 +47,7 @@ void present_frame(HWND window) {
 }
 
 namespace {
-constexpr LPARAM alt_held = LPARAM{1} << 29;     // a key message's context code
+constexpr LPARAM alt_held = LPARAM{1} << 29;      // a key message's context code
 constexpr LPARAM already_down = LPARAM{1} << 30;  // an auto-repeat
 
 // The fullscreen keys; 1 when the message was one of them.

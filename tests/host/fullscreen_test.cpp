@@ -97,7 +97,8 @@ TEST(window_size, client_area_exact_at_each_scale) {
         {192, frame_192, {1952, 1358}},     // 1920 x 1280
     };
     for (const auto& r : rows) {
-        const window_extent w = window_for_client(scale_to_dpi(960, r.dpi), scale_to_dpi(640, r.dpi), r.frame);
+        const window_extent w =
+            window_for_client(scale_to_dpi(960, r.dpi), scale_to_dpi(640, r.dpi), r.frame);
         EXPECT_EQ(w.width, r.window.width) << r.dpi;
         EXPECT_EQ(w.height, r.window.height) << r.dpi;
         EXPECT_EQ(w.width - r.frame.left - r.frame.right, 960 * r.dpi / 96) << r.dpi;
@@ -119,7 +120,8 @@ TEST(window_size, move_to_another_scale) {
         {960, 640, 96, 96, frame_96, {976, 679}},
     };
     for (const auto& r : rows) {
-        const window_extent w = window_at_new_dpi(r.client_width, r.client_height, r.old_dpi, r.new_dpi, r.new_frame);
+        const window_extent w =
+            window_at_new_dpi(r.client_width, r.client_height, r.old_dpi, r.new_dpi, r.new_frame);
         EXPECT_EQ(w.width, r.window.width) << r.client_width << " " << r.old_dpi << "->" << r.new_dpi;
         EXPECT_EQ(w.height, r.window.height) << r.client_width << " " << r.old_dpi << "->" << r.new_dpi;
     }
