@@ -33,4 +33,4 @@ void sdl_fullscreen_frame_tick();
 
 // The scale the desktop states for windows (sdl_display_scale.cpp on X11;
 // 1 where SDL's own high-DPI windows do the scaling).
-double sdl_desktop_scale(SDL_Window* window);
+double sdl_desktop_scale();

@@ -5,7 +5,6 @@
 #include "host/sdl/sdl_backend.h"
 
 #ifdef ORVALIS_X11
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 // after Xlib.h, which it builds on
 #include <X11/Xresource.h>
@@ -43,13 +42,17 @@ double x11_desktop_scale(const char* resources, const char* gdk_scale) {
     return scale > largest_scale ? largest_scale : scale;
 }
 
-double sdl_desktop_scale(SDL_Window* window) {
+double sdl_desktop_scale() {
     // On Wayland (and macOS) SDL's high-DPI windows carry the scale themselves.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 1.0;
-    return x11_desktop_scale(XResourceManagerString(info.info.x11.display), SDL_getenv("GDK_SCALE"));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return 1.0;
+    // A connection of its own: the window, made at this scale, does not exist yet.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 1.0;
+    const double scale = x11_desktop_scale(XResourceManagerString(display), SDL_getenv("GDK_SCALE"));
+    XCloseDisplay(display);
+    return scale;
 }
 #else
-double sdl_desktop_scale(SDL_Window*) { return 1.0; }
+double sdl_desktop_scale() { return 1.0; }
 #endif

@@ -72,16 +72,11 @@ window_open_result platform_open_window(void*) {
 
     // The size at start is in the desktop's units: on a scaled desktop the
     // window is that many times larger, every game pixel an even block.
-    main_window =
-        SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, client_width,
-                         client_height, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (main_window) {
-        const double scale = sdl_desktop_scale(main_window);
-        if (scale != 1.0) {
-            SDL_SetWindowSize(main_window, static_cast<int>(client_width * scale + 0.5),
-                              static_cast<int>(client_height * scale + 0.5));
-        }
-    }
+    const double scale = sdl_desktop_scale();
+    main_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   static_cast<int>(client_width * scale + 0.5),
+                                   static_cast<int>(client_height * scale + 0.5),
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (main_window) renderer = SDL_CreateRenderer(main_window, -1, 0);
     if (renderer && software_gl(renderer)) {
         SDL_DestroyRenderer(renderer);

@@ -13,8 +13,8 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
 from xharness import (BLACK_DIGEST, CONVERT, WORDS, Desk, Failure, Image, die_with_parent,  # noqa: E402,F401
-                      expect, read_state_log, run_capture, shquote, start_xvfb, stop_process, wait_for,
-                      whole_intro_frames)
+                      expect, merge_resources, read_state_log, run_capture, shquote, start_window_manager,
+                      start_xvfb, stop_process, wait_for, whole_intro_frames)
 
 
 class Session(Desk):
@@ -25,6 +25,7 @@ class Session(Desk):
         self.shot_dir = shot_dir
         self.work = tempfile.mkdtemp(prefix=f"orvalis-gui-{name}-")
         self.xvfb = None
+        self.window_manager = None
         self.program = None
         self.display_name = None
         self.dpy = None
@@ -37,9 +38,15 @@ class Session(Desk):
         os.makedirs(self.shot_dir, exist_ok=True)
         return os.path.join(self.shot_dir, f"{self.name}-{name}")
 
-    def start_x(self):
-        self.xvfb, name = start_xvfb()
+    def start_x(self, screen="1280x800x24", window_manager=False, resources=None):
+        """An X server of the test's own; with window_manager, openbox runs on
+        it; resources ('Xft.dpi: 144') go into its resource database."""
+        self.xvfb, name = start_xvfb(screen)
         Desk.__init__(self, name)
+        if resources:
+            merge_resources(name, resources)
+        if window_manager:
+            self.window_manager = start_window_manager(name)
 
     # ---- the stand-in chooser
     def chooser_answers(self, path, program="zenity"):
@@ -119,8 +126,9 @@ class Session(Desk):
                 pass  # the program is gone
         if self.dpy is not None:
             self.close_connection()
+        stop_process(self.window_manager)
         stop_process(self.xvfb)
-        self.program = self.dpy = self.xvfb = None
+        self.program = self.dpy = self.xvfb = self.window_manager = None
 
     def keep_or_remove(self, failed):
         if failed:

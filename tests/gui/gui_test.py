@@ -2,7 +2,8 @@
 """The program in a real X server, driven as a user would drive it.
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
-cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys
+cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
+       fullscreen, display-scale
 """
 
 import argparse
@@ -24,8 +25,8 @@ ALL_FILTER = WORDS["product_all_filter_name"]
 WRONG_SIZE_TITLE = WORDS["product_wrong_size_caption"]
 
 
-def start(session, args, answer, chooser="zenity"):
-    session.start_x()
+def start(session, args, answer, chooser="zenity", **x_options):
+    session.start_x(**x_options)
     bindir = session.chooser_answers(answer, chooser)
     # zenity is found in /usr/bin too; a kdialog test must not see it.
     session.start_program(args.program, [bindir, "/usr/bin", "/bin"] if chooser == "zenity" else [bindir],
@@ -444,8 +445,105 @@ def case_skip_keys(session, args):
         session.stop()
 
 
+# ---------------------------------------------------------------------------
+# Fullscreen and the desktop's scale.
+
+FULL_SCREEN = 1920, 1080
+# The fullscreen picture on 1920 x 1080: 6 x 240 x 160, centred.
+FULL_PICTURE = (240, 60, 1440, 960)
+
+
+def crisp_picture(shot, area, scale, pictures):
+    """The headless frame the screenshot shows when the area of the shot
+    holds the picture in uniform scale x scale blocks with black all around;
+    else None."""
+    x, y, width, height = area
+    if shot.is_black() or not shot.black_outside(x, y, width, height):
+        return None
+    picture = shot.crop(x, y, width, height)
+    if not picture.uniform_blocks(scale):
+        return None
+    digest = picture.sample(240, 160).frame_digest()
+    return digest if digest in pictures else None
+
+
+def case_fullscreen(session, args):
+    """Under a window manager on a 1920 x 1080 screen: F11 while the intro
+    plays covers the screen with the picture at 6 x in the middle on black;
+    F11 again puts the window back where it was, as large as it was; Alt+Enter
+    goes fullscreen without skipping the intro (its Enter is not Start); Esc
+    leaves. The pointer hides over the still fullscreen picture."""
+    digests, scenes = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
+    pictures = {d for d in digests.values() if d != BLACK}
+    window = start(session, args, args.rom, screen=f"{FULL_SCREEN[0]}x{FULL_SCREEN[1]}x24", window_manager=True)
+    size = WORDS["product_client_width"], WORDS["product_client_height"]
+    wait_for("the window at its size", lambda: session.geometry(window)[2:] == size, 10)
+    windowed = session.geometry(window)
+
+    def geometry_becomes(what, wanted):
+        wait_for(f"the window {what} ({wanted})", lambda: session.geometry(window) == wanted, 10, 0.05)
+
+    def fullscreen_shows_intro(when):
+        def shown():
+            session.check_alive("the fullscreen picture")
+            return crisp_picture(session.screenshot(window), FULL_PICTURE, 6, pictures)
+        wait_for(f"a fullscreen picture of 6 x 6 blocks equal to a headless frame {when}", shown, 20, 0.02)
+
+    full = (0, 0) + FULL_SCREEN
+    session.hold_chord(window, "F11", activate=True)
+    geometry_becomes("covering the screen", full)
+    fullscreen_shows_intro("after F11")
+    session.screenshot(window, save_as=session.shot_path("f11.png"))
+
+    # The pointer: moved over the picture it shows, left still it hides.
+    session.xdotool("mousemove", "960", "540")
+    session.xdotool("mousemove", "970", "545")
+    wait_for("the pointer shown after it moved", lambda: not session.pointer_hidden(), 2, 0.05)
+    wait_for("the pointer hidden while still", session.pointer_hidden, 5, 0.1)
+    session.xdotool("mousemove", "980", "550")
+    wait_for("the pointer shown again when moved", lambda: not session.pointer_hidden(), 2, 0.05)
+
+    session.hold_chord(window, "F11", activate=True)
+    geometry_becomes("back at its place and size", windowed)
+
+    # Alt+Enter: fullscreen, and the intro goes on (a skip would leave it black for good).
+    session.hold_chord(window, "alt", "Return", activate=True)
+    geometry_becomes("covering the screen after Alt+Enter", full)
+    fullscreen_shows_intro("after Alt+Enter: the intro was not skipped")
+
+    session.hold_chord(window, "Escape", activate=True)
+    geometry_becomes("back after Esc", windowed)
+    session.close(window)
+    code = session.wait_exit()
+    expect(code == 0, f"exit code {code} after closing the window, expected 0")
+
+
+def case_display_scale(session, args):
+    """A desktop that states 150 % or 200 % (Xft.dpi 144, 192): the window
+    opens at 1440 x 960 or 1920 x 1280, every game pixel a uniform block."""
+    digests, _ = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
+    pictures = {d for d in digests.values() if d != BLACK}
+    for dpi in (144, 192):
+        scale = 4 * dpi // 96
+        size = WORDS["product_client_width"] * dpi // 96, WORDS["product_client_height"] * dpi // 96
+        window = start(session, args, args.rom, screen="2560x1600x24", resources=f"Xft.dpi: {dpi}\n")
+        got = session.size(window)
+        expect(got == size, f"at Xft.dpi {dpi} the window is {got[0]} x {got[1]}, expected {size[0]} x {size[1]}")
+
+        def crisp():
+            session.check_alive("the scaled picture")
+            return crisp_picture(session.screenshot(window), (0, 0) + size, scale, pictures)
+        wait_for(f"a picture of {scale} x {scale} blocks equal to a headless frame", crisp, 20, 0.02)
+        session.screenshot(window, save_as=session.shot_path(f"dpi-{dpi}.png"))
+        session.close(window)
+        code = session.wait_exit()
+        expect(code == 0, f"exit code {code} after closing the window, expected 0")
+        session.stop()
+
+
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,
-         "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys}
+         "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
+         "fullscreen": case_fullscreen, "display-scale": case_display_scale}
 
 
 def main():

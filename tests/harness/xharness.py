@@ -18,9 +18,11 @@ import re
 import select
 import signal
 import subprocess
+import threading
 import time
 
 from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib.ext import record
 
 CONVERT = "/usr/bin/convert"
 SCREEN_WIDTH, SCREEN_HEIGHT = 240, 160
@@ -108,6 +110,71 @@ def start_xvfb(screen="1280x800x24"):
     number = int(reported)
     wait_for(f"the socket of display :{number}", lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), 10)
     return process, f":{number}"
+
+
+def start_window_manager(display_name):
+    """Debian's openbox on the display (fullscreen needs a window manager to
+    grant it); returns once it has announced itself on the root window."""
+    process = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display_name),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+    dpy = xdisplay.Display(display_name)
+    try:
+        check = dpy.intern_atom("_NET_SUPPORTING_WM_CHECK")
+
+        def announced():
+            if process.poll() is not None:
+                raise Failure(f"openbox ended with {process.returncode}")
+            return dpy.screen().root.get_full_property(check, X.AnyPropertyType) is not None
+        wait_for("the window manager", announced, 15)
+    finally:
+        dpy.close()
+    return process
+
+
+def merge_resources(display_name, text):
+    """Adds lines such as 'Xft.dpi: 144' to the display's resource database,
+    as a desktop states its scale."""
+    subprocess.run(["xrdb", "-merge"], input=text, text=True, check=True, timeout=30,
+                   env=dict(os.environ, DISPLAY=display_name))
+
+
+class BellWatch:
+    """Counts the bells any client of the display rings (core Bell requests,
+    seen through the RECORD extension), from creation until stop()."""
+
+    BELL_REQUEST = 104
+
+    def __init__(self, display_name):
+        self.count = 0
+        self.dpy = xdisplay.Display(display_name)
+        self.control = xdisplay.Display(display_name)
+        expect(self.dpy.has_extension("RECORD"), "the X server has no RECORD extension")
+        self.context = self.dpy.record_create_context(0, [record.AllClients], [{
+            "core_requests": (self.BELL_REQUEST, self.BELL_REQUEST), "core_replies": (0, 0),
+            "ext_requests": (0, 0, 0, 0), "ext_replies": (0, 0, 0, 0), "delivered_events": (0, 0),
+            "device_events": (0, 0), "errors": (0, 0), "client_started": False, "client_died": False}])
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+        time.sleep(0.2)  # the context is enabled by then
+
+    def _run(self):
+        def seen(reply):
+            if reply.category == record.FromClient and reply.data and reply.data[0] == self.BELL_REQUEST:
+                self.count += 1
+        try:
+            self.dpy.record_enable_context(self.context, seen)
+        except Exception:
+            pass  # disabled by stop()
+
+    def stop(self):
+        try:
+            self.control.record_disable_context(self.context)
+            self.control.flush()
+            self.thread.join(5)
+            self.control.record_free_context(self.context)
+            self.control.close()
+        except Exception:
+            pass
 
 
 def stop_process(process, timeout=10):
@@ -244,6 +311,28 @@ class Desk:
     def keys(self, *args):
         self.xdotool(*args)
 
+    def activate(self, window):
+        """Focus under a window manager: the window raised and given the keyboard."""
+        self.xdotool("windowactivate", "--sync", str(window))
+
+    def hold_chord(self, window, *keys, seconds=0.3, activate=False):
+        """Keys pressed in order, held together, released in reverse order."""
+        if activate:
+            self.activate(window)
+        else:
+            self.focus(window)
+        for key in keys:
+            self.xdotool("keydown", key)
+        time.sleep(seconds)
+        for key in reversed(keys):
+            self.xdotool("keyup", key)
+
+    def pointer_hidden(self):
+        """1 when the pointer shown now is wholly transparent (a hidden one)."""
+        self.dpy.xfixes_query_version()
+        image = self.dpy.xfixes_get_cursor_image(self.dpy.screen().root)
+        return not any(pixel >> 24 for pixel in image.cursor_image)
+
     def press(self, window, key):
         self.focus(window)
         self.xdotool("key", key)
@@ -333,6 +422,35 @@ class Image:
 
     def frame_digest(self):
         return picture_digest(self.rgb)
+
+    def crop(self, x, y, width, height):
+        row_bytes = self.width * 3
+        rows = [self.rgb[(y + r) * row_bytes + x * 3:(y + r) * row_bytes + (x + width) * 3] for r in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def uniform_blocks(self, size):
+        """1 when the picture is made of size x size blocks of one colour each."""
+        row_bytes = self.width * 3
+        for by in range(0, self.height, size):
+            for bx in range(0, self.width, size):
+                first = self.rgb[by * row_bytes + bx * 3:by * row_bytes + bx * 3 + 3]
+                for y in range(by, min(by + size, self.height)):
+                    row = self.rgb[y * row_bytes + bx * 3:y * row_bytes + min(bx + size, self.width) * 3]
+                    if row != first * (len(row) // 3):
+                        return False
+        return True
+
+    def black_outside(self, x, y, width, height):
+        """1 when every pixel outside the rectangle is black."""
+        row_bytes = self.width * 3
+        for row in range(self.height):
+            line = self.rgb[row * row_bytes:(row + 1) * row_bytes]
+            if y <= row < y + height:
+                if any(line[:x * 3]) or any(line[(x + width) * 3:]):
+                    return False
+            elif any(line):
+                return False
+        return True
 
     def is_black(self):
         return not any(self.rgb)

@@ -767,19 +767,6 @@ def set_log_pixels(dpi):
     end_wine(True)
 
 
-def uniform_blocks(shot, size):
-    """1 when the picture is made of size x size blocks of one colour each."""
-    row_bytes = shot.width * 3
-    for by in range(0, shot.height, size):
-        for bx in range(0, shot.width, size):
-            first = shot.rgb[by * row_bytes + bx * 3:by * row_bytes + bx * 3 + 3]
-            for y in range(by, by + size):
-                row = shot.rgb[y * row_bytes + bx * 3:y * row_bytes + (bx + size) * 3]
-                if row != first * size:
-                    return False
-    return True
-
-
 def test_dpi(args):
     """At 150 % and 200 % display scaling the client area is 960 x 640
     logical pixels, 1440 x 960 and 1920 x 1280 device pixels, and every game
@@ -807,7 +794,7 @@ def test_dpi(args):
 
                 def crisp():
                     shot = screen.screenshot(main_window)
-                    if shot.is_black() or not uniform_blocks(shot, scale) or \
+                    if shot.is_black() or not shot.uniform_blocks(scale) or \
                             reference.match(shot.sample(WIDTH, HEIGHT).rgb, text) is None:
                         return None
                     return shot
