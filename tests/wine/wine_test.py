@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
-from xharness import (SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS, Desk, Failure,  # noqa: E402
+from xharness import (SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS, BellWatch, Desk, Failure,  # noqa: E402
                       differing_pixels, expect, frame_list, picture_digest, read_state_log, run_capture,
                       wait_for, whole_intro_frames)
 
@@ -810,6 +810,60 @@ def test_dpi(args):
         set_log_pixels(96)
 
 
+# The fullscreen picture on the tests' 2560 x 1600 screen: 10 x 240 x 160, centred.
+FULLSCREEN_PICTURE = {(2560, 1600): (80, 0, 2400, 1600)}
+
+
+def test_fullscreen(args):
+    """F11 covers the screen with the picture in uniform blocks on black bars
+    and F11 again puts the window back; Alt+Enter goes fullscreen without
+    skipping the intro and without a beep; Esc leaves."""
+    reference = Reference(args.release_dir, args.frames)
+    screen = Screen()
+    root = screen.dpy.screen()
+    full = (0, 0, root.width_in_pixels, root.height_in_pixels)
+    area = FULLSCREEN_PICTURE[full[2:]]
+    scale = area[2] // WIDTH
+    bells = BellWatch(os.environ["DISPLAY"])
+    program, main_window = start_demo(args, screen, reference)
+    try:
+        wait_matching(screen, main_window, reference, reference.shown, 30)
+        windowed = screen.geometry(main_window)
+
+        def becomes(what, wanted):
+            wait_for(f"the window {what} {wanted}", lambda: screen.geometry(main_window) == wanted, 10, POLL / 2)
+
+        def crisp_fullscreen(when):
+            def shown():
+                shot = screen.screenshot(main_window)
+                if shot.is_black() or not shot.black_outside(*area):
+                    return None
+                picture = shot.crop(*area)
+                if not picture.uniform_blocks(scale):
+                    return None
+                return reference.match(picture.sample(WIDTH, HEIGHT).rgb, reference.shown)
+            n = wait_for(f"a fullscreen picture of {scale} x {scale} blocks equal to a headless frame {when}",
+                         shown, 20, POLL / 4)
+            print(f"fullscreen {when}: headless frame {n} in {scale} x {scale} blocks at {area}")
+
+        hold(main_window, "F11")
+        becomes("covering the screen", full)
+        crisp_fullscreen("after F11")
+        hold(main_window, "F11")
+        becomes("back at its place and size", windowed)
+
+        screen.hold_chord(main_window, "alt", "Return")
+        becomes("covering the screen after Alt+Enter", full)
+        crisp_fullscreen("after Alt+Enter: the intro was not skipped")
+        hold(main_window, "Escape")
+        becomes("back after Esc", windowed)
+        expect(bells.count == 0, f"the bell rang {bells.count} times")
+        close_and_expect_exit(program, screen, main_window)
+    finally:
+        bells.stop()
+        program.stop()
+
+
 TESTS = {
     "sha1": test_sha1,
     "keys": test_keys,
@@ -824,6 +878,7 @@ TESTS = {
     "pad_cost": test_pad_cost,
     "pad_skip": test_pad_skip,
     "dpi": test_dpi,
+    "fullscreen": test_fullscreen,
 }
 
 
