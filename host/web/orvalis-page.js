@@ -141,6 +141,26 @@
       Promise.resolve(action).catch(() => {});
     });
   }
+  // In fullscreen with a mouse the picture takes the shape every host gives
+  // it (the program's own rule, in device pixels: whole multiples where they
+  // come close to the screen, so that game pixels are even blocks).
+  const fitFullscreen = () => {
+    const client = $('client');
+    const whole = fullscreen.element() && matchMedia('(pointer: fine)').matches;
+    const rule = window.Module && window.Module._web_fullscreen_picture;
+    if (!whole || !rule) {
+      client.style.removeProperty('--picture-width');
+      client.style.removeProperty('--picture-height');
+      return;
+    }
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.round(innerWidth * ratio);
+    const height = Math.round(innerHeight * ratio);
+    client.style.setProperty('--picture-width', `${rule(width, height, 2) / ratio}px`);
+    client.style.setProperty('--picture-height', `${rule(width, height, 3) / ratio}px`);
+  };
+  for (const type of ['fullscreenchange', 'webkitfullscreenchange']) document.addEventListener(type, fitFullscreen);
+  window.addEventListener('resize', fitFullscreen);
   let wakeLock = null;
   const keepAwake = () => {
     if (!navigator.wakeLock || wakeLock || document.hidden) return;

@@ -37,4 +37,8 @@ int web_sha1(const uint8_t* data, size_t size, uint8_t* digest);
 void web_sleep_frame();
 // The program ended with this exit code.
 void web_program_ended(int code);
+
+// Called by the page: field 0..3 (x, y, width, height) of the picture's place
+// on a whole screen of width x height device pixels (host/picture_fit.h).
+int web_fullscreen_picture(int width, int height, int field);
 }

@@ -1,6 +1,9 @@
 // The platform seam in a web page: each call goes to the page's side of the
 // back end (web_library.js).
+#include <emscripten.h>
+
 #include "host/controller.h"
+#include "host/picture_fit.h"
 #include "host/web/web_backend.h"
 #include "hw/regions.h"
 #include "platform/platform.h"
@@ -16,6 +19,14 @@ void platform_destroy_window() { web_destroy_window(); }
 int platform_drain_messages() { return web_drain(); }
 
 void platform_present() { web_present(frame_buffer); }
+
+// The page asks where the picture goes on a whole screen (in device pixels),
+// so that it shows the shape every host shows in fullscreen.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_fullscreen_picture(int width, int height, int field) {
+    const picture_rect rect = fullscreen_picture(width, height);
+    const int fields[] = {rect.x, rect.y, rect.width, rect.height};
+    return field >= 0 && field < 4 ? fields[field] : 0;
+}
 
 namespace {
 

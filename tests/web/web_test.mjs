@@ -482,16 +482,15 @@ cases.fullscreen_and_wake_lock = async () => {
   await page.click('#fullscreen');
   await waitFor('the play area in fullscreen',
                 () => page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id === 'play'));
-  // The picture as large as fits the screen at 3:2.
+  // The picture grown to the screen (its exact shape: the fullscreen_shape case).
   const filled = await waitFor('the picture grown to the screen', async () => {
     const box = await page.locator('#screen').boundingBox();
-    const view = await page.evaluate(() => [innerWidth, innerHeight]);
-    const fits = Math.abs(box.width - Math.min(view[0], (view[1] - 30) * 1.5)) < 2;
-    return fits && Math.abs(box.width / box.height - 1.5) < 0.01 ? box : null;
+    return box.width > 900 && Math.abs(box.width / box.height - 1.5) < 0.01 ? box : null;
   }, 3000);
   console.log(`fullscreen: the picture is ${filled.width} x ${filled.height}`);
   await shot(page, 'fullscreen');
-  await page.click('#fullscreen');
+  // With a mouse the picture is alone on the screen; the browser's Esc leaves.
+  await page.evaluate(() => document.exitFullscreen());
   await waitFor('fullscreen left', () => page.evaluate(() => document.fullscreenElement === null));
   await page.click('#close');
   await waitFor('the ended state', () => exitCode(page));
@@ -507,6 +506,74 @@ cases.fullscreen_and_wake_lock = async () => {
   }));
   expect(!(await bare.locator('#fullscreen').isVisible()), 'a fullscreen button where fullscreen cannot work');
   await closePage(bare);
+};
+
+// Fullscreen with a mouse: the picture alone on black, at the shape every
+// host gives it: the largest whole multiple of 240 x 160, unless that is under
+// 85 % of the height a 3:2 fit would have, centred; the picture a headless frame.
+const fullscreenShapes = [
+  { screen: { width: 1920, height: 1080 }, picture: { x: 240, y: 60, width: 1440, height: 960 } },
+  { screen: { width: 1366, height: 768 }, picture: { x: 107, y: 0, width: 1152, height: 768 } },
+];
+cases.fullscreen_shape = async () => {
+  for (const { screen, picture } of fullscreenShapes) {
+    const context = await newContext({ viewport: screen, screen });
+    const page = await context.newPage();
+    page.problems = [];
+    page.on('pageerror', (error) => page.problems.push(`page error: ${error.message}`));
+    await page.goto(pageUrl);
+    await page.waitForSelector('#chooser[open]', { timeout: 15000 });
+    await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                  15000, 10);
+    await page.click('#fullscreen');
+    const where = `${screen.width} x ${screen.height}`;
+    const box = await waitFor(`the picture at its fullscreen shape on ${where}`, async () => {
+      const b = await page.locator('#screen').boundingBox();
+      const got = b && [b.x, b.y, b.width, b.height].map(Math.round);
+      return got && got.join() === [picture.x, picture.y, picture.width, picture.height].join() ? b : null;
+    }, 3000);
+    // Nothing but the picture shows: black all around it, no title bar.
+    const around = await page.evaluate(() => {
+      const play = document.fullscreenElement;
+      const bar = document.querySelector('.title-bar').getBoundingClientRect();
+      return { background: getComputedStyle(play).backgroundColor, bar: bar.height };
+    });
+    expect(around.background === 'rgb(0, 0, 0)' && around.bar === 0,
+           `fullscreen on ${where}: background ${around.background}, title bar ${around.bar} px high`);
+    // Where the shape is a whole multiple, every game pixel is an even square block on screen.
+    const scale = picture.width / 240;
+    if (Number.isInteger(scale)) {
+      const cdp = await context.newCDPSession(page);
+      const uneven = await waitFor(`${scale} x ${scale} blocks on screen`, async () => {
+        const { data } = await cdp.send('Page.captureScreenshot', { format: 'png' });
+        const count = await page.evaluate(async ({ png, area, size }) => {
+          const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+          const canvas = new OffscreenCanvas(image.width, image.height);
+          const g = canvas.getContext('2d');
+          g.drawImage(image, 0, 0);
+          const px = g.getImageData(area.x, area.y, area.width, area.height).data;
+          let lit = 0;
+          let bad = 0;
+          for (let y = 0; y < area.height; ++y) {
+            for (let x = 0; x < area.width; ++x) {
+              const i = (y * area.width + x) * 4;
+              const j = ((y - y % size) * area.width + (x - x % size)) * 4;
+              if (px[i] || px[i + 1] || px[i + 2]) lit += 1;
+              if (px[i] !== px[j] || px[i + 1] !== px[j + 1] || px[i + 2] !== px[j + 2]) bad += 1;
+            }
+          }
+          return lit ? bad : -1;  // -1: a black picture proves nothing
+        }, { png: data, area: picture, size: scale });
+        return count === 0 ? 'even' : null;
+      }, 5000, 50);
+      expect(uneven === 'even', `uneven blocks on ${where}`);
+    }
+    console.log(`fullscreen on ${where}: the picture ${box.width} x ${box.height} at ${box.x}, ${box.y}`);
+    await shot(page, `fullscreen-${screen.width}x${screen.height}`);
+    expect(page.problems.length === 0, page.problems.join('; '));
+    await context.close();
+  }
 };
 
 // ---- offline and installable: a copy of the page on a server of the test's own,
