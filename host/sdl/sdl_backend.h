@@ -23,6 +23,8 @@ void sdl_service_exposures();
 void sdl_map_keys();
 void sdl_start_controllers();
 void sdl_input_event(const SDL_Event& event);
+// Called after each drain of the events, which also updates the pads.
+void sdl_events_drained();
 
 // Fullscreen (sdl_fullscreen.cpp): 1 while the window covers its display; the
 // events that toggle it, leave it or move the pointer; once a frame, the

@@ -110,6 +110,7 @@ void close_pad(SDL_JoystickID id) {
 
 int controllers_ready;  // 0 not tried, 1 ready, -1 failed
 enter_guard fullscreen_enter;
+bool events_drained;
 
 }  // namespace
 
@@ -136,11 +137,21 @@ void sdl_map_keys() {
 
 void sdl_start_controllers() {
     if (controllers_ready != 0) return;
-    // Pads play whatever has focus, as the keys do.
+    // Pads play whatever window has focus.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Buttons by position, as XInput and the browsers give them: a Nintendo
+    // pad's south button (labelled B) is the handheld's A. SDL weighs this
+    // hint when it reads its mappings, as the subsystem starts.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
     controllers_ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0 ? 1 : -1;
-    // Pads plugged in before the start arrive as device-added events too.
+    if (controllers_ready != 1) return;
+    // Pads plugged in before the start are opened now, so that the boot's
+    // poll (before any frame drains its events) reads them; their
+    // device-added events then find them open.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) open_pad(i);
 }
+
+void sdl_events_drained() { events_drained = true; }
 
 void sdl_input_event(const SDL_Event& event) {
     if (event.type == SDL_KEYMAPCHANGED) sdl_map_keys();
@@ -164,6 +175,9 @@ uint16_t platform_buttons_held() {
         if (!enter_counts(fullscreen_enter, (held & button_start) != 0, alt))
             held = static_cast<uint16_t>(held & ~button_start);
     }
+    // Before the first frame's drain (the boot's poll) nothing has brought
+    // the pads' state up to date; after it every drain does.
+    if (controllers_ready == 1 && !events_drained) SDL_GameControllerUpdate();
     for (SDL_GameController* pad : pads)
         if (pad) held |= pad_held(pad);
     return held;

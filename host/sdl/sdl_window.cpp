@@ -141,6 +141,7 @@ int platform_drain_messages() {
         sdl_fullscreen_event(event);
         sdl_input_event(event);
     }
+    sdl_events_drained();
     return 1;
 }
 

@@ -3,7 +3,7 @@
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
-       fullscreen, display-scale
+       fullscreen, display-scale, pad-nintendo, pad-boot
 """
 
 import argparse
@@ -301,6 +301,68 @@ def case_pad_first(session, args):
     expect(code == 0, f"the probe exited with {code}")
 
 
+def case_pad_nintendo(session, args):
+    """A pad that SDL maps by its labels (a Nintendo pad: A east, B south)
+    plays by position, as on Windows and the page: south is the handheld's A."""
+    session.start_x()
+    printed = subprocess.run([args.probe, "--virtual-pad", "--attach-first", "--print-guid"], env=session.env(),
+                             capture_output=True, text=True, timeout=30).stdout
+    guid = re.findall(r"guid ([0-9a-f]{32})", printed)
+    expect(guid, f"the probe printed no GUID: {printed!r}")
+    # As SDL's own database maps a Nintendo pad: raw button 0 (east) is
+    # labelled A, 1 (south) B; SDL takes one line or the other by its hint.
+    # Like the database's, the GUID carries no name checksum (bytes 2-3).
+    guid = [guid[0][:4] + "0000" + guid[0][8:]]
+    config = (f"{guid[0]},Nintendo-labelled pad,a:b0,b:b1,x:b3,y:b2,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,\n"
+              f"{guid[0]},Nintendo-labelled pad,a:b1,b:b0,x:b2,y:b3,hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,\n")
+    session.start_program(args.probe, ["/usr/bin", "/bin"], capture_stdout=True, args=["--virtual-pad"],
+                          commands=True, extra_env={"SDL_GAMECONTROLLERCONFIG": config})
+    window = session.find_window(MAIN_TITLE)
+    wait_for("the first keyboard poll", lambda: "KEYINPUT 03FF" in session.program_stdout(), 10)
+    session.send("attach")
+    wait_for("the virtual pad", lambda: "attached yes" in session.program_stdout(), 5)
+
+    def keyinput():
+        values = re.findall(r"KEYINPUT ([0-9A-F]{4})", session.program_stdout())
+        return int(values[-1], 16) if values else None
+    # Raw button 1 is the south one (labelled B), raw 0 the east one (labelled A).
+    for raw, expected, what in ((1, 0x03FE, "south (labelled B) is A"), (0, 0x03FD, "east (labelled A) is B")):
+        session.send(f"button {raw} 1")
+        got = settled_keyinput(keyinput, expected)
+        expect(got == expected, f"{what}: KEYINPUT {got:04X}, expected {expected:04X}")
+        session.send(f"button {raw} 0")
+        got = settled_keyinput(keyinput, 0x03FF)
+        expect(got == 0x03FF, f"{what}, released: KEYINPUT {got:04X}")
+    session.close(window)
+    code = session.wait_exit()
+    expect(code == 0, f"the probe exited with {code}")
+
+
+def case_pad_boot(session, args):
+    """L and R held on a pad plugged in before the start make the boot-time
+    request, as the keys A and S do: the game goes to a mode nothing runs,
+    and the picture stays black where the intro would show its text."""
+    digests, _ = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
+    first_shown = min(n for n, d in digests.items() if d != BLACK)
+    session.start_x()
+    bindir = session.chooser_answers(args.rom)
+    hold = [pad_command("button", "left_shoulder", 1), pad_command("button", "right_shoulder", 1)]
+    session.start_program(args.probe, [bindir, "/usr/bin", "/bin"], cwd=session.work,
+                          args=["--virtual-pad", "--attach-first", "--play", "--", *hold], commands=True)
+    window = session.find_window(MAIN_TITLE)
+    # Frames take at least 16 ms; twice the intro's time to its first picture, and a second more.
+    watch = 2 * first_shown * 0.016 + 1
+    stop = time.monotonic() + watch
+    while time.monotonic() < stop:
+        session.check_alive("the black picture")
+        expect(session.screenshot(window).is_black(), "the intro played: the pad's L and R were not read at boot")
+        time.sleep(0.05)
+    print(f"black for {watch:.1f} s (the intro shows its first picture on frame {first_shown})")
+    session.close(window)
+    code = session.wait_exit()
+    expect(code == 0, f"exit code {code} after closing the window, expected 0")
+
+
 def case_pad_skip(session, args):
     """The whole program with a virtual pad plugged in during the intro: its
     Start skips the intro, as the key Enter does."""
@@ -543,7 +605,8 @@ def case_display_scale(session, args):
 
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
-         "fullscreen": case_fullscreen, "display-scale": case_display_scale}
+         "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
+         "pad-boot": case_pad_boot}
 
 
 def main():

@@ -9,7 +9,9 @@
 // With --virtual-pad --play it runs the whole program instead (run_host), the
 // commands read on a thread of their own. With --virtual-pad --attach-first
 // the pad is plugged in before the window (and SDL's controller support)
-// starts.
+// starts, and the commands after "--" are played on it then; with
+// --print-guid as well, it prints the pad's GUID (for SDL_GAMECONTROLLERCONFIG)
+// and ends.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <poll.h>
@@ -98,15 +100,36 @@ void read_commands_blocking() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool with_pad = argc > 1 && std::strcmp(argv[1], "--virtual-pad") == 0;
-    if (with_pad && argc > 2 && std::strcmp(argv[2], "--play") == 0) {
-        std::thread(read_commands_blocking).detach();
-        return run_host(nullptr, "", 10);
+    bool with_pad = false;
+    bool play = false;
+    bool attach_first = false;
+    bool print_guid = false;
+    int first_command = argc;  // commands after "--" run once the pad is attached first
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            first_command = i + 1;
+            break;
+        }
+        with_pad |= std::strcmp(argv[i], "--virtual-pad") == 0;
+        play |= std::strcmp(argv[i], "--play") == 0;
+        attach_first |= std::strcmp(argv[i], "--attach-first") == 0;
+        print_guid |= std::strcmp(argv[i], "--print-guid") == 0;
     }
-    if (with_pad && argc > 2 && std::strcmp(argv[2], "--attach-first") == 0) {
+    if (with_pad && attach_first) {
         SDL_SetMainReady();
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 1;
         attach();
+        if (print_guid && virtual_pad) {
+            char guid[33];
+            SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(virtual_pad), guid, sizeof guid);
+            std::printf("guid %s\n", guid);
+            return 0;
+        }
+        for (int i = first_command; i < argc; ++i) run_command(argv[i]);
+    }
+    if (with_pad && play) {
+        std::thread(read_commands_blocking).detach();
+        return run_host(nullptr, "", 10);
     }
     if (platform_open_window(nullptr) != window_open_result::ok) return 1;
     platform_show_window(10);  // the Windows "show as default" state
