@@ -22,7 +22,7 @@ if(EMSCRIPTEN)
   foreach(name ${ORVALIS_WEB_ICONS})
     list(APPEND _web_icons ${CMAKE_BINARY_DIR}/${name})
   endforeach()
-  install(FILES ${CMAKE_BINARY_DIR}/orvalis.html ${CMAKE_BINARY_DIR}/orvalis-buttons.js
+  install(FILES ${CMAKE_BINARY_DIR}/orvalis.html ${CMAKE_BINARY_DIR}/orvalis.css ${CMAKE_BINARY_DIR}/orvalis-buttons.js
                 ${CMAKE_BINARY_DIR}/orvalis-page.js ${CMAKE_BINARY_DIR}/orvalis.js ${CMAKE_BINARY_DIR}/orvalis.wasm
                 ${CMAKE_BINARY_DIR}/orvalis.webmanifest ${CMAKE_BINARY_DIR}/orvalis-sw.js ${_web_icons}
                 ${CMAKE_BINARY_DIR}/orvalis-pc-32.png ${ORVALIS_DEMO_ROM}

@@ -35,6 +35,13 @@
   const modalOpen = () => document.querySelector('dialog[open]') !== null;
   const onKey = (event, down) => {
     const physical = event.code || event.key;
+    // Command (the Windows key elsewhere): macOS sends no keyup for a key
+    // released while it is held, so its release lets go of every held key
+    // (one still down holds again with its next auto-repeat).
+    if (event.key === 'Meta' || event.key === 'OS') {
+      if (!down) heldKeys.clear();
+      return;
+    }
     // A key released is let go whatever it types now (a layout or Shift may have changed meanwhile).
     if (!down && heldKeys.has(physical)) {
       heldKeys.delete(physical);
@@ -43,8 +50,9 @@
     }
     const button = buttonOf(event);
     if (button === undefined || modalOpen()) return;
+    if (down && event.metaKey) return;  // Command+X, Z, A, S: the system's shortcut, not a game key
     if (running) event.preventDefault();  // no navigating back, no scrolling
-    if (event.repeat || !down) return;
+    if (!down || heldKeys.has(physical)) return;
     heldKeys.set(physical, orvalisButtons[button]);
   };
   window.addEventListener('keydown', (event) => onKey(event, true));
@@ -52,10 +60,14 @@
   // ---- touch controls (shown where the primary pointer is coarse): every
   // pointer holds what lies under it now, so a finger that slides from one
   // control onto another moves the press; the D-pad takes the direction of
-  // the finger from its centre, 8 ways, with a small dead zone in the middle.
+  // the finger from its centre, with a small dead zone in the middle: a
+  // straight direction within 35 degrees of each axis (the arms have the room
+  // a thumb expects), a diagonal in the 20 degrees between.
   const touchHeld = new Map();  // pointerId -> the button bits it holds
   const dpad = $('dpad');
   const deadZone = 0.2;  // of the D-pad's half width
+  const straightWithin = 35;  // degrees either side of an axis
+  const axisDirections = ['right', 'down', 'left', 'up'];  // clockwise from 0 degrees, y down
   const underPointer = (x, y) => {
     const element = document.elementFromPoint(x, y);
     if (!element) return 0;
@@ -64,11 +76,12 @@
       const dx = (x - (box.left + box.right) / 2) / (box.width / 2);
       const dy = (y - (box.top + box.bottom) / 2) / (box.height / 2);
       if (Math.hypot(dx, dy) < deadZone) return 0;
-      // Eight sectors of 45 degrees: a diagonal presses two directions.
-      const sector = Math.round(Math.atan2(dy, dx) / (Math.PI / 4)) & 7;
-      const ways = [['right'], ['right', 'down'], ['down'], ['down', 'left'], ['left'], ['left', 'up'], ['up'],
-                    ['up', 'right']][sector];
-      return ways.reduce((mask, name) => mask | orvalisButtons[name], 0);
+      const degrees = Math.atan2(dy, dx) * 180 / Math.PI;
+      const axis = Math.round(degrees / 90);
+      const off = degrees - axis * 90;  // -45 to 45 from the nearest axis
+      const direction = (n) => orvalisButtons[axisDirections[((n % 4) + 4) % 4]];
+      if (Math.abs(off) <= straightWithin) return direction(axis);
+      return direction(axis) | direction(axis + Math.sign(off));  // a diagonal presses two directions
     }
     const control = element.closest('.control');
     return control && control.dataset.button ? orvalisButtons[control.dataset.button] : 0;

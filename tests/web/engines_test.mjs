@@ -5,6 +5,7 @@
 // Chromium tests (the tests' build), checked as a player would see it.
 //
 // usage: node engines_test.mjs --engine firefox|webkit --web-dir DIR --release-dir DIR [--shots DIR] [--only NAME]
+//                               [--skip-code N]
 //        node engines_test.mjs --list
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -134,6 +135,10 @@ async function expectNoticeAndEnd(page) {
 }
 
 const cases = {};
+// A case that cannot be checked in an engine says why; the run then exits
+// with --skip-code (CTest's SKIP_RETURN_CODE), so it is reported skipped, not passed.
+class Skip extends Error {}
+const skipCode = Number(args['skip-code'] || 1);
 
 // The demo plays (a canvas read back equals a headless frame), Enter skips
 // the intro and the picture stays black, the close control ends with 0.
@@ -226,11 +231,10 @@ cases.keys = async (engine) => {
 // The touch controls by real touch input, where the engine can be made to
 // show them (Firefox; WebKitGTK's MiniBrowser reports a fine pointer and its
 // driver no touch): each button read back from the key register.
-cases.touch = async (engine, name) => {
+cases.touch = async (engine) => {
   if (engine !== firefox) {
-    console.log(`${name}: WebKitGTK's MiniBrowser has a mouse for its primary pointer, so the page shows no touch ` +
-                'controls there, and WebKitWebDriver offers no touch input: not checked in this engine');
-    return;
+    throw new Skip("WebKitGTK's MiniBrowser has a mouse for its primary pointer, so the page shows no touch " +
+                   'controls there, and WebKitWebDriver offers no touch input: not checked in this engine');
   }
   const page = await engine(pageUrl, [844, 390], { touch: true });
   try {
@@ -257,6 +261,39 @@ cases.touch = async (engine, name) => {
       await waitFor(`${button} released`, async () => (await keyinput()) === 0x03FF, 3000, 20);
     }
     if (shots) await page.screenshot(path.join(shots, `${name}-touch.png`));
+  } finally {
+    await page.close();
+  }
+};
+
+// The page's content security policy is in force and the demo plays under
+// it without a single violation; a script injected into the page is refused.
+cases.content_security_policy = async (engine) => {
+  const page = await engine(pageUrl, [1100, 800]);
+  try {
+    await chooserOpen(page);
+    const policy = await page.run(`const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+      window.violations = [];
+      document.addEventListener('securitypolicyviolation',
+                                (e) => window.violations.push(e.violatedDirective + ' ' + e.blockedURI));
+      return meta ? meta.content : null;`);
+    expect(policy && /script-src 'self' 'wasm-unsafe-eval'/.test(policy) && !/unsafe-inline/.test(policy),
+           `the page's policy is ${policy}`);
+    await page.upload('#rom-input', path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('a frame of the first text scene, pixel for pixel',
+                  async () => reference.firstScene.has(await digest(page)), 20000, 20);
+    await sleep(1000);
+    const violations = await page.run('return window.violations;');
+    expect(violations.length === 0, `violations while the demo played: ${violations.join('; ')}`);
+    const problemsBefore = page.problems ? page.problems.length : 0;
+    await page.run(`const s = document.createElement('script');
+      s.textContent = 'window.injected = true;';
+      document.body.append(s);`);
+    await waitFor('the injected script reported as a violation',
+                  () => page.run('return window.violations.length > 0;'), 3000, 50);
+    expect(await page.run('return window.injected === undefined;'), 'an injected inline script ran');
+    // Firefox reports the refusal as a page error too: this case's own doing.
+    if (page.problems) await sleep(200).then(() => page.problems.splice(problemsBefore));
   } finally {
     await page.close();
   }
@@ -294,16 +331,24 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 pageUrl = `http://127.0.0.1:${server.address().port}/orvalis.html`;
 reference = loadReference(releaseDir, path.join(webDir, 'orvalis-demo.gba'), work);
 let failed = 0;
+let skipped = 0;
+let ran = 0;
 for (const [name, run] of Object.entries(cases)) {
   if (args.only && args.only !== name) continue;
+  ran += 1;
   try {
     await run(engine, `${args.engine}-${name}`);
     console.log(`${args.engine} ${name}: passed`);
   } catch (error) {
-    console.log(`${args.engine} ${name}: FAILED: ${error.message}`);
-    failed += 1;
+    if (error instanceof Skip) {
+      console.log(`${args.engine} ${name}: SKIPPED: ${error.message}`);
+      skipped += 1;
+    } else {
+      console.log(`${args.engine} ${name}: FAILED: ${error.message}`);
+      failed += 1;
+    }
   }
 }
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
-process.exit(failed ? 1 : 0);
+process.exit(failed ? 1 : skipped === ran ? skipCode : 0);

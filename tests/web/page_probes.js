@@ -2,13 +2,16 @@
 // script runs (an init script), so that the shipped page carries none: each
 // frame's start and work (from the back end's drain to its sleep), when the
 // cartridge was chosen and read, the first frame after it, and how many
-// message boxes were closed. The first 20,000 frames are kept, in arrays
+// message boxes were closed, and any content security policy violation. The first 20,000 frames are kept, in arrays
 // made once.
 (() => {
   const kept = 20000;
   const probes = { frames: 0, frameStarts: new Float64Array(kept), workTimes: new Float64Array(kept),
-                   chosenAt: 0, readAt: 0, firstFrameAt: 0, boxesClosed: 0 };
+                   chosenAt: 0, readAt: 0, firstFrameAt: 0, boxesClosed: 0, violations: [] };
   window.orvalisProbes = probes;
+  // Whatever the page's content security policy refuses.
+  document.addEventListener('securitypolicyviolation',
+                            (event) => probes.violations.push(`${event.violatedDirective} ${event.blockedURI}`));
   let running = false;
   let workStart = 0;
   const wrap = (page) => {

@@ -45,15 +45,18 @@ export const words = productWords();
 
 // ---- the page, served from a build folder
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.gba': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
-export const serve = (root) => http.createServer((request, response) => {
+                '.gba': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                '.css': 'text/css' };
+// headers: more response headers (a Cache-Control that lets the browser keep files, say).
+export const serve = (root, headers = {}) => http.createServer((request, response) => {
   const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
   const file = path.join(root, name);
   if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     response.writeHead(404).end();
     return;
   }
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', ...headers,
+                            'Last-Modified': fs.statSync(file).mtime.toUTCString() });
   fs.createReadStream(file).pipe(response);
 });
 

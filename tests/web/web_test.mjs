@@ -197,7 +197,14 @@ cases.keys = async () => {
     await send('keyup');
     await waitFor('the keypad key released', async () => (await keyinput(page)) === 0x03FF, 2000);
   }
-  // Held keys are released when the page loses focus; a held Backspace does not navigate.
+  // Held keys are released when the page loses focus. While the program
+  // runs, its keys do nothing else: their default actions (Backspace's going
+  // back, the arrows' scrolling) are prevented, as a listener after the
+  // page's own sees; a key that is not the program's keeps its default.
+  await page.evaluate(() => {
+    window.keyDefaults = {};
+    window.addEventListener('keydown', (e) => { window.keyDefaults[e.key] = e.defaultPrevented; });
+  });
   await page.keyboard.down('x');
   await page.keyboard.down('Backspace');
   await waitFor('x and Backspace held', async () => (await keyinput(page)) === 0x03FA, 2000);
@@ -205,7 +212,13 @@ cases.keys = async () => {
   await waitFor('every key released on blur', async () => (await keyinput(page)) === 0x03FF, 2000);
   await page.keyboard.up('x');
   await page.keyboard.up('Backspace');
-  expect(page.url() === pageUrl, 'the page navigated away');
+  for (const key of ['ArrowDown', 'q']) {
+    await page.keyboard.down(key);
+    await page.keyboard.up(key);
+  }
+  const defaults = await page.evaluate(() => window.keyDefaults);
+  expect(defaults.Backspace === true && defaults.ArrowDown === true && defaults.x === true && defaults.q === false,
+         `default actions prevented: ${JSON.stringify(defaults)}`);
   await page.click('#close');
   await waitFor('the ended state', () => exitCode(page));
   await closePage(page);
@@ -439,6 +452,136 @@ cases.touch_input = async () => {
 
 // Start, touched during a text scene, skips the intro: black, and it stays
 // black. (A fresh page: A and B, pressed above, skip the intro too.)
+// The D-pad's arms have the room a thumb expects: a finger near the side of
+// the Up arm, most of the way in, presses Up alone; the corner where Up and
+// Right meet presses both.
+cases.dpad_arms = async () => {
+  const page = await openTouchPage(touchScreens.phone_portrait);
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('the first keyboard poll', async () => (await keyinput(page)) === 0x03FF);
+  const up = (await controlBoxes(page)).Up;
+  const cdp = await page.context().newCDPSession(page);
+  const press = async (at, expected, what) => {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ id: 1, ...at }] });
+    try {
+      await waitFor(what, async () => (await keyinput(page)) !== 0x03FF, 2000).catch(() => {});
+      const got = await keyinput(page);
+      expect(got === expected, `${what}: KEYINPUT ${got.toString(16)}, expected ${expected.toString(16)}`);
+    } finally {
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    }
+    await waitFor('released', async () => (await keyinput(page)) === 0x03FF, 2000);
+  };
+  // 90 % across the arm, 80 % of the way from its outer end towards the centre.
+  await press({ x: up.x + 0.9 * up.width, y: up.y + 0.8 * up.height }, 0x03BF, 'a thumb on the side of the Up arm');
+  await press({ x: up.x + up.width, y: up.y + up.height }, 0x03AF, 'the corner between Up and Right');
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await page.context().close();
+};
+
+// A notched phone: the title bar, the picture and every control wholly inside
+// the safe area, nothing overflowing; the heights taken from the dynamic
+// viewport (which a phone's browser bars shrink), never 100vh.
+const notchedPhones = {
+  portrait: { screen: touchScreens.phone_portrait, insets: { top: 47, bottom: 34, left: 0, right: 0 } },
+  landscape: { screen: touchScreens.phone_landscape, insets: { top: 0, bottom: 21, left: 47, right: 47 } },
+};
+for (const [name, { screen, insets }] of Object.entries(notchedPhones)) {
+  cases[`safe_area_${name}`] = async () => {
+    const page = await openTouchPage(screen);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+    await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                  15000, 10);
+    const [width, height] = screen;
+    const safe = { x: insets.left, y: insets.top, right: width - insets.right, bottom: height - insets.bottom };
+    const boxes = { 'title bar': await page.locator('.title-bar').boundingBox(),
+                    ...(await expectLaidOut(page, screen, `${name} with a notch`)) };
+    for (const [what, b] of Object.entries(boxes)) {
+      expect(b.x >= safe.x - 0.5 && b.y >= safe.y - 0.5 && b.x + b.width <= safe.right + 0.5 &&
+             b.y + b.height <= safe.bottom + 0.5,
+             `${name}: ${what} ${JSON.stringify(b)} is not inside the safe area ${JSON.stringify(safe)}`);
+    }
+    // Close and fullscreen: large enough for a thumb and apart, so a mis-tap is unlikely.
+    const close = await page.getByRole('button', { name: 'Close', exact: true }).boundingBox();
+    const full = await page.getByRole('button', { name: 'Fullscreen', exact: true }).boundingBox();
+    expect(close.width >= 44 && close.height >= 44 && full.width >= 44 && full.height >= 44,
+           `${name}: the title bar's controls are ${full.width} x ${full.height} and ${close.width} x ${close.height}`);
+    expect(close.x - (full.x + full.width) >= 8, `${name}: the controls are ${close.x - (full.x + full.width)} px apart`);
+    await shot(page, `notched-${name}`);
+    expect(page.problems.length === 0, page.problems.join('; '));
+    await page.context().close();
+  };
+}
+
+cases.no_100vh = async () => {
+  // Every viewport height in the page's style is the dynamic one (dvh).
+  const css = fs.readFileSync(path.join(webDir, 'orvalis.css'), 'utf8');
+  const plain = css.match(/[\d.]+vh\b/g) || [];
+  expect(plain.length === 0, `orvalis.css uses ${plain.join(', ')}`);
+  expect(/100dvh/.test(css), 'orvalis.css never uses the dynamic viewport height');
+};
+
+// macOS sends no keyup for a key released while Command is held: Command+X
+// is the system's shortcut, not the handheld's A, and a key released under
+// Command is let go when Command is. (CDP's modifiers 4 is Meta.)
+cases.command_key = async () => {
+  const page = await openPage();
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('the first keyboard poll', async () => (await keyinput(page)) === 0x03FF);
+  const cdp = await page.context().newCDPSession(page);
+  const key = (type, k, code, modifiers, keyCode) => cdp.send('Input.dispatchKeyEvent', {
+    type, key: k, code, modifiers, windowsVirtualKeyCode: keyCode });
+  const meta = ['Meta', 'MetaLeft', 4, 91];
+  const x = ['x', 'KeyX', 4, 88];
+  // Command+X, Command released first, no keyup for X: nothing held, no skip.
+  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                15000, 10);
+  await key('rawKeyDown', ...meta);
+  await key('rawKeyDown', ...x);
+  await sleep(150);
+  await key('keyUp', meta[0], meta[1], 0, meta[3]);
+  await sleep(150);
+  const got = await keyinput(page);
+  expect(got === 0x03FF, `after Command+X: KEYINPUT ${got.toString(16)}`);
+  await waitFor('the intro going on (not skipped)', async () => {
+    const d = await canvasDigest(page);
+    return d !== black && reference.firstScene.has(d);
+  }, 5000, 20);
+  // Z held, then Command pressed, Z released under it (no keyup): Command's release lets go of B.
+  await key('rawKeyDown', 'z', 'KeyZ', 0, 90);
+  await waitFor('B held', async () => (await keyinput(page)) === 0x03FD, 2000);
+  await key('rawKeyDown', ...meta);
+  await key('keyUp', meta[0], meta[1], 0, meta[3]);
+  await waitFor('B let go with Command', async () => (await keyinput(page)) === 0x03FF, 2000);
+  await closePage(page);
+};
+
+// The page's content security policy: present, in force (an injected script
+// does not run) and never in the way: no violation while the demo plays.
+cases.content_security_policy = async () => {
+  const page = await openPage();
+  const policy = await page.evaluate(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content);
+  expect(policy && /script-src 'self' 'wasm-unsafe-eval'/.test(policy) && !/unsafe-inline|unsafe-eval'/.test(
+    policy.replace("'wasm-unsafe-eval'", '')), `the page's policy is ${policy}`);
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                15000, 10);
+  await sleep(1000);
+  const seen = await page.evaluate(() => orvalisProbes.violations.slice());
+  expect(seen.length === 0, `violations while the demo played: ${seen.join('; ')}`);
+  await page.evaluate(() => {
+    const script = document.createElement('script');
+    script.textContent = 'window.injected = true;';
+    document.body.append(script);
+  });
+  await waitFor('the injected script reported', () => page.evaluate(() => orvalisProbes.violations.length > 0), 3000);
+  expect(await page.evaluate(() => window.injected === undefined), 'an injected inline script ran');
+  page.problems.length = 0;  // the refused script's console error is this case's own doing
+  await closePage(page);
+};
+
 cases.touch_skip = async () => {
   const page = await openTouchPage(touchScreens.phone_landscape);
   await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
@@ -548,7 +691,9 @@ cases.fullscreen_shape = async () => {
       const uneven = await waitFor(`${scale} x ${scale} blocks on screen`, async () => {
         const { data } = await cdp.send('Page.captureScreenshot', { format: 'png' });
         const count = await page.evaluate(async ({ png, area, size }) => {
-          const image = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+          // (A blob of the bytes, not a data: fetch, which the page's policy refuses.)
+          const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+          const image = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
           const canvas = new OffscreenCanvas(image.width, image.height);
           const g = canvas.getContext('2d');
           g.drawImage(image, 0, 0);
@@ -578,17 +723,22 @@ cases.fullscreen_shape = async () => {
 
 // ---- offline and installable: a copy of the page on a server of the test's own,
 // which the test stops (the worker's own fetches would pass an offline switch).
-async function startCopy() {
+// folders: copies of the page at these paths of the one origin; headers: the server's extra ones.
+async function startCopy({ folders = [''], headers = {} } = {}) {
   const root = fs.mkdtempSync(path.join(work, 'page-'));
-  for (const f of fs.readdirSync(webDir)) {
-    if (fs.statSync(path.join(webDir, f)).isFile()) fs.copyFileSync(path.join(webDir, f), path.join(root, f));
+  for (const folder of folders) {
+    fs.mkdirSync(path.join(root, folder), { recursive: true });
+    for (const f of fs.readdirSync(webDir)) {
+      if (fs.statSync(path.join(webDir, f)).isFile()) fs.copyFileSync(path.join(webDir, f), path.join(root, folder, f));
+    }
   }
-  const copyServer = serve(root);
+  const copyServer = serve(root, headers);
   const sockets = new Set();
   copyServer.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
   await new Promise((resolve) => copyServer.listen(0, '127.0.0.1', resolve));
   const stop = () => new Promise((resolve) => { for (const s of sockets) s.destroy(); copyServer.close(resolve); });
-  return { root, url: `http://127.0.0.1:${copyServer.address().port}/orvalis.html`, stop };
+  const at = (folder) => `http://127.0.0.1:${copyServer.address().port}/${folder ? `${folder}/` : ''}orvalis.html`;
+  return { root, url: at(folders[0]), at, stop };
 }
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
@@ -620,25 +770,47 @@ cases.offline = async () => {
   await context.close();
 };
 
-// A rebuilt page (a file changed, its worker written again) replaces the old cache.
+// A rebuilt page (a file changed, its worker written again) replaces the old
+// cache with the new files' contents, even from a server that lets the
+// browser keep files for an hour; another copy of the page on the same
+// origin keeps its own cache.
 cases.offline_update = async () => {
-  const copy = await startCopy();
+  const copy = await startCopy({ folders: ['one', 'other'], headers: { 'Cache-Control': 'max-age=3600' } });
   const context = await newContext({ viewport: { width: 1100, height: 800 } });
+  const other = await context.newPage();
+  await other.goto(copy.at('other'));
+  await other.waitForSelector('#chooser[open]', { timeout: 15000 });
+  await workerReady(other);
+  const [otherCache] = await cacheNames(other);
+  await other.close();
   const page = await context.newPage();
-  await page.goto(copy.url);
+  await page.goto(copy.at('one'));
   await page.waitForSelector('#chooser[open]', { timeout: 15000 });
   await workerReady(page);
-  const [before] = await cacheNames(page);
-  fs.appendFileSync(path.join(copy.root, 'orvalis-page.js'), '\n// rebuilt\n');
-  const files = [...fs.readFileSync(path.join(copy.root, 'orvalis-sw.js'), 'utf8')
+  const before = (await cacheNames(page)).filter((n) => n !== otherCache);
+  expect(before.length === 1, `caches after visiting both copies: ${await cacheNames(page)}`);
+  const folder = path.join(copy.root, 'one');
+  const marker = `\n// rebuilt ${Date.now()}\n`;
+  fs.appendFileSync(path.join(folder, 'orvalis-page.js'), marker);
+  const files = [...fs.readFileSync(path.join(folder, 'orvalis-sw.js'), 'utf8')
     .match(/const files = \[(.*)\];/)[1].matchAll(/'([^']+)'/g)].map(([, f]) => f);
-  execFileSync('cmake', [`-DWEB_DIR=${copy.root}`, `-DTEMPLATE=${new URL('../../host/web/orvalis-sw.js.in', import.meta.url).pathname}`,
+  execFileSync('cmake', [`-DWEB_DIR=${folder}`, `-DTEMPLATE=${new URL('../../host/web/orvalis-sw.js.in', import.meta.url).pathname}`,
     '-DVERSION=test', `-DFILES=${files.join(',')}`, '-P', new URL('../../cmake/web_service_worker.cmake', import.meta.url).pathname]);
   await page.reload();
-  await waitFor('the new cache, alone', async () => {
+  const fresh = await waitFor('the new cache in place of the old', async () => {
     const names = await cacheNames(page);
-    return names.length === 1 && names[0] !== before && names[0].startsWith('orvalis-pc-test-');
+    const ours = names.filter((n) => n !== otherCache);
+    return ours.length === 1 && ours[0] !== before[0] && ours[0].startsWith('orvalis-pc-test-') ? ours[0] : null;
   }, 15000, 100);
+  // Its contents are the rebuilt files, not what the browser's HTTP cache kept.
+  const kept = await page.evaluate(async (name) => {
+    const cache = await caches.open(name);
+    const response = await cache.match(new URL('orvalis-page.js', location.href).href);
+    return response ? response.text() : null;
+  }, fresh);
+  expect(kept !== null && kept.endsWith(marker), 'the new cache holds the previous orvalis-page.js');
+  const names = await cacheNames(page);
+  expect(names.includes(otherCache), `the other copy's cache is gone: ${names}`);
   await context.close();
   await copy.stop();
 };
@@ -757,7 +929,7 @@ browser = await chromium.launch({
          '--disable-component-update', '--disable-sync'],
 });
 
-const sizes = ['orvalis.html', 'orvalis-buttons.js', 'orvalis-page.js', 'orvalis.js', 'orvalis.wasm', 'orvalis.webmanifest',
+const sizes = ['orvalis.html', 'orvalis.css', 'orvalis-buttons.js', 'orvalis-page.js', 'orvalis.js', 'orvalis.wasm', 'orvalis.webmanifest',
                'orvalis-sw.js'].map((f) => [f, fs.statSync(path.join(args['shipped-dir'] ? path.resolve(args['shipped-dir']) : webDir, f)).size]);
 console.log(`page weight: ${sizes.map(([f, s]) => `${f} ${s} B`).join(', ')}; total ${sizes.reduce((a, [, s]) => a + s, 0)} B`);
 if (shots) fs.mkdirSync(shots, { recursive: true });
