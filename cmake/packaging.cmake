@@ -84,6 +84,12 @@ elseif(TARGET orvalis)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ORVALIS_PACKAGE_NAME})
 
   set(CPACK_GENERATOR DEB)
+  if(CMAKE_CROSSCOMPILING)
+    # The architecture the program is built for, in Debian's words (arm64), not the build machine's.
+    execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  endif()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -33,9 +33,9 @@ TEST(golden, intro_state_log_matches) {
 
     const std::string log = ::testing::TempDir() + "orvalis_intro_states.csv";
     std::remove(log.c_str());
-    const std::string command = std::string("\"") + ORVALIS_CAPTURE + "\" --rom \"" + ORVALIS_DEMO_ROM +
-                                "\" --trust-image --frames " + std::to_string(frames) + " --state-log \"" +
-                                log + "\" > /dev/null 2>&1";
+    const std::string command = std::string(ORVALIS_LAUNCHER) + "\"" + ORVALIS_CAPTURE + "\" --rom \"" +
+                                ORVALIS_DEMO_ROM + "\" --trust-image --frames " + std::to_string(frames) +
+                                " --state-log \"" + log + "\" > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<std::string> now = read_lines(log);
     std::remove(log.c_str());

@@ -142,7 +142,8 @@ std::pair<uint32_t, uint32_t> png_size(const std::string& path) {
 }
 
 int run_capture(const std::string& arguments, const std::string& error_file) {
-    const std::string command = std::string(ORVALIS_CAPTURE) + " " + arguments + " 2>" + error_file;
+    const std::string command =
+        std::string(ORVALIS_LAUNCHER) + ORVALIS_CAPTURE + " " + arguments + " 2>" + error_file;
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
