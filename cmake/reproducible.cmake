@@ -1,8 +1,8 @@
 # Builds anyone can repeat byte for byte: the same commit gives the same
 # files in any folder, at any time, under any umask. Nothing of the build
-# machine's folders goes into a binary, nothing of the time of the build
+# machine's folders goes into a binary, and nothing of the time of the build
 # (packages take theirs from SOURCE_DATE_EPOCH, set by scripts/package from
-# the last commit), and what is installed has fixed permissions.
+# the last commit, which also fixes the umask the packages' folders get).
 if(NOT MSVC)
   # __FILE__ and debug information name files relative to the tree (the
   # build folder last, so that it wins where it lies inside the tree).
@@ -13,5 +13,3 @@ if(MINGW)
   # The PE header's link time stamp.
   add_link_options(-Wl,--no-insert-timestamp)
 endif()
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                                WORLD_READ WORLD_EXECUTE)

@@ -33,7 +33,23 @@ windows_packages=(g++-mingw-w64-x86-64 wine64 wine icoutils)
 web_packages=(emscripten node-acorn chromium firefox-esr webkit2gtk-driver)
 # The core and the Win32 back end compiled for 32-bit Windows as well.
 windows32_packages=(g++-mingw-w64-i686)
-# Building and checking the release packages.
-package_packages=(dpkg-dev file lintian desktop-file-utils appstream icoutils)
+# Building and checking the release packages; making their archives reproducible
+# (strip-nondeterminism) and showing what differs when they are not (diffoscope).
+package_packages=(dpkg-dev file lintian desktop-file-utils appstream icoutils strip-nondeterminism diffoscope-minimal)
+# The arm64 Debian package: Debian's cross compiler and the arm64 libraries
+# (multiarch), and qemu-user to run and test what it builds.
+arm64_packages=(g++-aarch64-linux-gnu libsdl2-dev:arm64 libx11-dev:arm64 libssl-dev:arm64 libpng-dev:arm64
+                libgtest-dev:arm64 qemu-user)
+# Lets apt install arm64 libraries beside the machine's own (as root).
+enable_arm64() {
+    dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+    if [ "$(id -u)" = 0 ]; then
+        dpkg --add-architecture arm64
+        unset ORVALIS_APT_UPDATED  # the package lists must be read again
+    else
+        echo "arm64 libraries need: sudo dpkg --add-architecture arm64 && sudo apt-get update" >&2
+        return 1
+    fi
+}
 # What the program needs at run time on Linux: its file chooser.
 run_packages=(zenity)

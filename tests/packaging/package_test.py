@@ -3,12 +3,17 @@
 
 usage: package_test.py deb DEB
        package_test.py zip ZIP
+       package_test.py same-layout DEB DEB
 
-deb: lintian reports no errors; unpacked with dpkg-deb -x, the desktop entry
+deb (amd64 or arm64, by its name): lintian reports no errors; the control
+file and the program are of the package's architecture; unpacked with
+dpkg-deb -x, the desktop entry
 and the AppStream metainfo validate, the icons are the sizes their folders
 name, and the program from the unpacked root, in a real X server with a
 stand-in chooser answering the packaged demo cartridge, plays the intro and
-exits 0 when closed.
+exits 0 when closed (an arm64 program under qemu-user).
+same-layout: two architectures' packages install the same paths with the
+same permissions.
 zip: one top folder with the five files; orvalis.exe carries the icon (every
 size), the version information (the project's one version) and the
 manifest.
@@ -59,9 +64,24 @@ def run(*command, **kwargs):
     return subprocess.run(list(command), capture_output=True, text=True, timeout=300, **kwargs)
 
 
+# Debian's architectures, as ELF names their machines (e_machine).
+ELF_MACHINES = {"amd64": 62, "arm64": 183}
+# What runs a program of another architecture here (Debian's qemu-user).
+EMULATORS = {"arm64": ["qemu-aarch64"]}
+
+
+def elf_machine(path):
+    with open(path, "rb") as f:
+        header = f.read(20)
+    expect(header[:4] == b"\x7fELF", f"{path} is not an ELF program")
+    return struct.unpack("<H", header[18:20])[0]
+
+
 def check_deb(deb):
     version = project_version()
-    expect(os.path.basename(deb) == f"orvalis-pc_{version}_amd64.deb", f"unexpected name {deb}")
+    found = re.fullmatch(rf"orvalis-pc_{re.escape(version)}_(\w+)\.deb", os.path.basename(deb))
+    expect(found and found.group(1) in ELF_MACHINES, f"unexpected name {deb}")
+    arch = found.group(1)
     lint = run("lintian", "--tag-display-limit", "0", deb)
     tags = [line for line in lint.stdout.splitlines() if re.match(r"[EWIPX]: ", line)]
     for line in tags:
@@ -71,6 +91,8 @@ def check_deb(deb):
     info = run("dpkg-deb", "-f", deb, "Package", "Version", "Section", "Recommends", "Depends").stdout
     print(info.strip())
     expect(f"Version: {version}" in info and "Section: games" in info, "wrong version or section")
+    control_arch = run("dpkg-deb", "-f", deb, "Architecture").stdout.strip()
+    expect(control_arch == arch, f"the package says Architecture {control_arch}, its name {arch}")
     expect("Recommends: zenity | kdialog" in info, "the chooser is not recommended")
     expect("libsdl2" in info, "the SDL2 dependency was not computed")
 
@@ -98,25 +120,38 @@ def check_deb(deb):
         expect(os.path.getsize(rom) == 8 * 1024 * 1024, "the packaged demo cartridge is not 8 MiB")
         expect(not [f for _, _, files in os.walk(root) for f in files if "capture" in f or "preview" in f],
                "a developer tool is in the package")
-        play_unpacked(os.path.join(root, "usr", "games", "orvalis"), rom)
+        program = os.path.join(root, "usr", "games", "orvalis")
+        expect(elf_machine(program) == ELF_MACHINES[arch], f"the program is not built for {arch}")
+        native = run("dpkg", "--print-architecture").stdout.strip()
+        launcher = [] if arch == native else EMULATORS.get(arch)
+        expect(launcher is not None, f"nothing here runs {arch} programs")
+        play_unpacked(program, rom, launcher)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
 
-def play_unpacked(program, rom):
+def play_unpacked(program, rom, launcher=()):
+    """Plays the packaged demo with the unpacked program, run by launcher
+    (an emulator) when given, as a player would: the chooser opens beside
+    the demo, the intro shows, closing the window ends it with 0."""
     from gui_harness import WORDS, Session, wait_for
     session = Session("deb")
     failed = True
     try:
         session.start_x()
         chooser = session.chooser_answers(rom)
-        session.start_program(program, [chooser, "/usr/bin", "/bin"])
+        if launcher:
+            print(f"running the {os.path.basename(program)} program under {' '.join(launcher)}")
+            # The launcher comes from the machine's folders; the chooser's stand-in stays first.
+            session.start_program(launcher[0], [chooser, "/usr/bin", "/bin"], args=[*launcher[1:], program])
+        else:
+            session.start_program(program, [chooser, "/usr/bin", "/bin"])
         window = session.find_window(WORDS["product_window_title"])
 
         def showing_sprites():
             session.check_alive("the intro")
             return not session.screenshot(window).is_black()
-        wait_for("the intro's first sprites", showing_sprites, 30, 0.05)
+        wait_for("the intro's first sprites", showing_sprites, 60 if launcher else 30, 0.05)
         print("the unpacked program shows the intro of the packaged demo cartridge")
         session.close(window)
         code = session.wait_exit()
@@ -193,7 +228,29 @@ def check_ico(data):
     expect(sorted(sizes) == ICON_SIZES, f"the icon holds sizes {sorted(sizes)}, expected {ICON_SIZES}")
 
 
+def deb_entries(deb):
+    """{path: mode} of what the package installs."""
+    listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True, check=True).stdout
+    return {fields[5]: fields[0] for fields in (line.split(None, 5) for line in listing.splitlines())}
+
+
+def check_same_layout(first, second):
+    """Two architectures' packages install the same paths, with the same modes."""
+    a, b = deb_entries(first), deb_entries(second)
+    expect(a.keys() == b.keys(), f"{os.path.basename(first)} and {os.path.basename(second)} install different "
+                                 f"paths: {sorted(set(a) ^ set(b))}")
+    expect(a == b, f"different permissions: {sorted(p for p in a if a[p] != b[p])}")
+    print(f"{os.path.basename(first)} and {os.path.basename(second)} install the same {len(a)} paths")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "same-layout":
+        try:
+            check_same_layout(sys.argv[2], sys.argv[3])
+        except Failure as failure:
+            print(f"FAILED: {failure}")
+            return 1
+        return 0
     if len(sys.argv) != 3 or sys.argv[1] not in ("deb", "zip"):
         print(__doc__)
         return 2
