@@ -1,5 +1,6 @@
 // The main window, its event drain and the presentation of frame_buffer, on
 // SDL2.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -74,8 +75,8 @@ window_open_result platform_open_window(void*) {
     // window is that many times larger, every game pixel an even block.
     const double scale = sdl_desktop_scale();
     main_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   static_cast<int>(client_width * scale + 0.5),
-                                   static_cast<int>(client_height * scale + 0.5),
+                                   static_cast<int>(std::lround(client_width * scale)),
+                                   static_cast<int>(std::lround(client_height * scale)),
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (main_window) renderer = SDL_CreateRenderer(main_window, -1, 0);
     if (renderer && software_gl(renderer)) {
