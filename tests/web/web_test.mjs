@@ -729,7 +729,12 @@ async function startCopy({ folders = [''], headers = {} } = {}) {
   for (const folder of folders) {
     fs.mkdirSync(path.join(root, folder), { recursive: true });
     for (const f of fs.readdirSync(webDir)) {
-      if (fs.statSync(path.join(webDir, f)).isFile()) fs.copyFileSync(path.join(webDir, f), path.join(root, folder, f));
+      if (!fs.statSync(path.join(webDir, f)).isFile()) continue;
+      fs.copyFileSync(path.join(webDir, f), path.join(root, folder, f));
+      // As files on a web server are: not changed this very second (Chromium revalidates a
+      // response whose Last-Modified is as new as its Date, whatever its max-age).
+      const anHourAgo = new Date(Date.now() - 3600 * 1000);
+      fs.utimesSync(path.join(root, folder, f), anHourAgo, anHourAgo);
     }
   }
   const copyServer = serve(root, headers);
