@@ -731,8 +731,8 @@ async function startCopy({ folders = [''], headers = {} } = {}) {
     for (const f of fs.readdirSync(webDir)) {
       if (!fs.statSync(path.join(webDir, f)).isFile()) continue;
       fs.copyFileSync(path.join(webDir, f), path.join(root, folder, f));
-      // As files on a web server are: not changed this very second (Chromium revalidates a
-      // response whose Last-Modified is as new as its Date, whatever its max-age).
+      // Dated as files on a web server are, not this very second: Chromium here revalidated
+      // responses whose Last-Modified was that new, whatever their max-age.
       const anHourAgo = new Date(Date.now() - 3600 * 1000);
       fs.utimesSync(path.join(root, folder, f), anHourAgo, anHourAgo);
     }
