@@ -96,16 +96,7 @@ def black_around(session, window, box):
     bx, by, bw, bh = session.geometry(box)
     shot = session.screenshot(window, save_as=session.shot_path(f"under-{box}.png"))
     left, right = max(0, bx - wx), max(0, min(shot.width, bx - wx + bw))
-    top, bottom = by - wy, by - wy + bh
-    row_bytes = shot.width * 3
-    for y in range(shot.height):
-        row = shot.rgb[y * row_bytes:(y + 1) * row_bytes]
-        if top <= y < bottom:
-            if any(row[:left * 3]) or any(row[right * 3:]):
-                return False
-        elif any(row):
-            return False
-    return True
+    return shot.black_outside(left, by - wy, right - left, bh)
 
 
 def expect_black_around(session, window, title, when):
@@ -142,6 +133,14 @@ def case_real_zenity(session, args):
     finish_with_notice(session, window)
 
 
+def probe_keyinput(session):
+    """A function that reads the KEYINPUT the keys probe printed last (None before its first)."""
+    def keyinput():
+        values = re.findall(r"KEYINPUT ([0-9A-F]{4})", session.program_stdout())
+        return int(values[-1], 16) if values else None
+    return keyinput
+
+
 def settled_keyinput(keyinput, expected):
     """KEYINPUT once it shows `expected` (or after 3 s); for 0x03FF, after a
     moment in which nothing may change."""
@@ -172,9 +171,7 @@ def case_keys(session, args):
     session.start_program(args.probe, ["/usr/bin", "/bin"], capture_stdout=True)
     window = session.find_window(MAIN_TITLE)
 
-    def keyinput():
-        values = re.findall(r"KEYINPUT ([0-9A-F]{4})", session.program_stdout())
-        return int(values[-1], 16) if values else None
+    keyinput = probe_keyinput(session)
 
     wait_for("the first keyboard poll", lambda: keyinput() == 0x03FF, 10)
 
@@ -238,9 +235,7 @@ def case_pad(session, args):
                           commands=True)
     window = session.find_window(MAIN_TITLE)
 
-    def keyinput():
-        values = re.findall(r"KEYINPUT ([0-9A-F]{4})", session.program_stdout())
-        return int(values[-1], 16) if values else None
+    keyinput = probe_keyinput(session)
 
     def expect_keyinput(expected, what):
         got = settled_keyinput(keyinput, expected)
@@ -295,7 +290,7 @@ def case_pad_first(session, args):
     expect("attached yes" in session.program_stdout(), "the virtual pad was not attached before the start")
     session.send(pad_command("button", "south", 1))
     wait_for("KEYINPUT 03FE from the pad plugged in first",
-             lambda: re.findall(r"KEYINPUT ([0-9A-F]{4})", session.program_stdout())[-1] == "03FE", 3, 0.02)
+             lambda: probe_keyinput(session)() == 0x03FE, 3, 0.02)
     session.close(window)
     code = session.wait_exit()
     expect(code == 0, f"the probe exited with {code}")
@@ -322,9 +317,7 @@ def case_pad_nintendo(session, args):
     session.send("attach")
     wait_for("the virtual pad", lambda: "attached yes" in session.program_stdout(), 5)
 
-    def keyinput():
-        values = re.findall(r"KEYINPUT ([0-9A-F]{4})", session.program_stdout())
-        return int(values[-1], 16) if values else None
+    keyinput = probe_keyinput(session)
     # Raw button 1 is the south one (labelled B), raw 0 the east one (labelled A).
     for raw, expected, what in ((1, 0x03FE, "south (labelled B) is A"), (0, 0x03FD, "east (labelled A) is B")):
         session.send(f"button {raw} 1")
@@ -516,16 +509,10 @@ FULL_PICTURE = (240, 60, 1440, 960)
 
 
 def crisp_picture(shot, area, scale, pictures):
-    """The headless frame the screenshot shows when the area of the shot
-    holds the picture in uniform scale x scale blocks with black all around;
-    else None."""
-    x, y, width, height = area
-    if shot.is_black() or not shot.black_outside(x, y, width, height):
-        return None
-    picture = shot.crop(x, y, width, height)
-    if not picture.uniform_blocks(scale):
-        return None
-    digest = picture.sample(240, 160).frame_digest()
+    """The digest of the headless frame the screenshot shows in `area`, in
+    uniform scale x scale blocks with black all around; else None."""
+    picture = shot.picture_in(area, scale)
+    digest = picture.frame_digest() if picture else None
     return digest if digest in pictures else None
 
 

@@ -440,6 +440,16 @@ class Image:
                         return False
         return True
 
+    def picture_in(self, area, scale):
+        """The 240 x 160 picture shown in area (x, y, width, height) when it is
+        there in uniform scale x scale blocks, not black, with black all around
+        it (as in fullscreen); else None."""
+        x, y, width, height = area
+        if self.is_black() or not self.black_outside(x, y, width, height):
+            return None
+        picture = self.crop(x, y, width, height)
+        return picture.sample(SCREEN_WIDTH, SCREEN_HEIGHT) if picture.uniform_blocks(scale) else None
+
     def black_outside(self, x, y, width, height):
         """1 when every pixel outside the rectangle is black."""
         row_bytes = self.width * 3

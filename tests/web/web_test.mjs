@@ -531,8 +531,8 @@ cases.command_key = async () => {
   await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
   await waitFor('the first keyboard poll', async () => (await keyinput(page)) === 0x03FF);
   const cdp = await page.context().newCDPSession(page);
-  const key = (type, k, code, modifiers, keyCode) => cdp.send('Input.dispatchKeyEvent', {
-    type, key: k, code, modifiers, windowsVirtualKeyCode: keyCode });
+  const key = (type, k, code, modifiers, keyCode, autoRepeat = false) => cdp.send('Input.dispatchKeyEvent', {
+    type, key: k, code, modifiers, windowsVirtualKeyCode: keyCode, autoRepeat });
   const meta = ['Meta', 'MetaLeft', 4, 91];
   const x = ['x', 'KeyX', 4, 88];
   // Command+X, Command released first, no keyup for X: nothing held, no skip.
@@ -555,6 +555,11 @@ cases.command_key = async () => {
   await key('rawKeyDown', ...meta);
   await key('keyUp', meta[0], meta[1], 0, meta[3]);
   await waitFor('B let go with Command', async () => (await keyinput(page)) === 0x03FF, 2000);
+  // A key let go that way while still down holds again with its next auto-repeat.
+  await key('rawKeyDown', 'z', 'KeyZ', 0, 90, true);
+  await waitFor('B held again by the auto-repeat', async () => (await keyinput(page)) === 0x03FD, 2000);
+  await key('keyUp', 'z', 'KeyZ', 0, 90);
+  await waitFor('B released', async () => (await keyinput(page)) === 0x03FF, 2000);
   await closePage(page);
 };
 

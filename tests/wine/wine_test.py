@@ -815,8 +815,8 @@ FULLSCREEN_PICTURE = {(2560, 1600): (80, 0, 2400, 1600)}
 
 
 def test_fullscreen(args):
-    """F11 covers the screen with the picture in uniform blocks on black bars
-    and F11 again puts the window back; Alt+Enter goes fullscreen without
+    """F11 covers the screen with the picture in uniform blocks on black bars,
+    the pointer hides there while still, and F11 again puts the window back; Alt+Enter goes fullscreen without
     skipping the intro and without a beep; Esc leaves."""
     reference = Reference(args.release_dir, args.frames)
     screen = Screen()
@@ -835,13 +835,8 @@ def test_fullscreen(args):
 
         def crisp_fullscreen(when):
             def shown():
-                shot = screen.screenshot(main_window)
-                if shot.is_black() or not shot.black_outside(*area):
-                    return None
-                picture = shot.crop(*area)
-                if not picture.uniform_blocks(scale):
-                    return None
-                return reference.match(picture.sample(WIDTH, HEIGHT).rgb, reference.shown)
+                picture = screen.screenshot(main_window).picture_in(area, scale)
+                return reference.match(picture.rgb, reference.shown) if picture else None
             n = wait_for(f"a fullscreen picture of {scale} x {scale} blocks equal to a headless frame {when}",
                          shown, 20, POLL / 4)
             print(f"fullscreen {when}: headless frame {n} in {scale} x {scale} blocks at {area}")
@@ -849,6 +844,13 @@ def test_fullscreen(args):
         hold(main_window, "F11")
         becomes("covering the screen", full)
         crisp_fullscreen("after F11")
+        # The pointer over the picture: shown once moved, hidden while still, shown again when moved.
+        xdotool("mousemove", str(full[2] // 2), str(full[3] // 2))
+        xdotool("mousemove", str(full[2] // 2 + 10), str(full[3] // 2 + 5))
+        wait_for("the pointer shown after it moved", lambda: not screen.pointer_hidden(), 2, POLL / 2)
+        wait_for("the pointer hidden while still", screen.pointer_hidden, 5, POLL)
+        xdotool("mousemove", str(full[2] // 2 + 20), str(full[3] // 2 + 10))
+        wait_for("the pointer shown again when moved", lambda: not screen.pointer_hidden(), 2, POLL / 2)
         hold(main_window, "F11")
         becomes("back at its place and size", windowed)
 
