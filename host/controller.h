@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "hw/keys.h"
+#include "platform/platform.h"
 
 // A pad's buttons by position, as SDL's game-controller API names them
 // (south is Xbox A, Nintendo B, PlayStation cross). Bit n of
@@ -44,12 +45,20 @@ struct pad_binding {
     uint16_t to;
 };
 
-// West, north, the guide button, the stick clicks and the right stick do nothing.
+// West, north, the guide button, the left stick's click and the right stick's
+// movement do nothing; pressing the right stick is the picture switch.
 inline constexpr pad_binding pad_bindings[] = {
-    {pad_south, button_a},          {pad_east, button_b},          {pad_back, button_select},
-    {pad_start, button_start},      {pad_left_shoulder, button_l}, {pad_right_shoulder, button_r},
-    {pad_dpad_up, button_up},       {pad_dpad_down, button_down},  {pad_dpad_left, button_left},
+    {pad_south, button_a},
+    {pad_east, button_b},
+    {pad_back, button_select},
+    {pad_start, button_start},
+    {pad_left_shoulder, button_l},
+    {pad_right_shoulder, button_r},
+    {pad_dpad_up, button_up},
+    {pad_dpad_down, button_down},
+    {pad_dpad_left, button_left},
     {pad_dpad_right, button_right},
+    {pad_right_stick, platform_picture_switch},
 };
 
 // A trigger holds its shoulder's button, and the left stick a direction,
@@ -57,7 +66,8 @@ inline constexpr pad_binding pad_bindings[] = {
 inline constexpr float pad_threshold = 0.5f;
 
 // The handheld buttons the pad holds, as a mask of hw/keys.h's bits
-// (1 = held). Opposite directions are not filtered, as with the keys.
+// (1 = held), with platform_picture_switch while the right stick is pressed. Opposite directions are not
+// filtered, as with the keys.
 inline uint16_t pad_buttons_held(const pad_state& pad) {
     uint16_t held = 0;
     for (const pad_binding& b : pad_bindings)

@@ -13,12 +13,15 @@
 #include "hw/transfer.h"
 #include "platform/platform.h"
 #include "platform/product.h"
-#include "render/sprite_layer.h"
 #include "rom/rom.h"
 
 void (*host_self_test_hook)(int test, uint8_t* destination) = nullptr;
 
-void host_reset_globals() { host_self_test_hook = nullptr; }
+void host_reset_globals() {
+    host_self_test_hook = nullptr;
+    picture_reset_globals();
+    keyboard_reset_globals();
+}
 
 namespace {
 
@@ -90,8 +93,7 @@ int frame_loop() {
         iwram_data.in_frame = 1;
         iwram_data.vblank_flag = 0;
         vblank_step();
-        std::memset(frame_buffer, 0, frame_bytes);
-        render_sprite_layer(frame_buffer);
+        paint_picture();
         platform_present();
         iwram_data.in_frame = 0;
         platform_sleep_frame();

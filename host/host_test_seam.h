@@ -14,5 +14,8 @@ constexpr int self_test_fill = 2;
 // reads DISPCNT). A test may change what is about to be checked.
 extern void (*host_self_test_hook)(int test, uint8_t* destination);
 
-// Back to program start for the host's own state: no self-test hook.
+// Back to program start for the host's own state: no self-test hook, the
+// sprite-layer picture, the picture switch released.
 void host_reset_globals();
+void picture_reset_globals();
+void keyboard_reset_globals();

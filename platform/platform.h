@@ -24,8 +24,13 @@ int platform_drain_messages();
 // Presents frame_buffer stretched over the whole client area.
 void platform_present();
 
+// Not a handheld button: the switch between the two pictures (F2, a pad's
+// right stick pressed, the page's own control), reported held beside them.
+constexpr uint16_t platform_picture_switch = 0x8000;
+
 // The handheld's buttons held at this moment, by the keyboard or any game
-// controller: a mask of hw/keys.h's bits, 1 = held (bits 10-15 zero). Each
+// controller: a mask of hw/keys.h's bits, 1 = held, with
+// platform_picture_switch while the switch is held (bits 10-14 zero). Each
 // back end maps its own keys and passes its pads through host/controller.h.
 uint16_t platform_buttons_held();
 

@@ -72,7 +72,8 @@ void headless_set_frame_limit(uint32_t frames) { state.frame_limit = frames; }
 
 void headless_hold_buttons(uint32_t first, uint32_t last, uint16_t buttons) {
     if (state.hold_count >= max_holds) return;
-    state.holds[state.hold_count++] = {first, last, static_cast<uint16_t>(buttons & 0x03FF)};
+    state.holds[state.hold_count++] = {first, last,
+                                       static_cast<uint16_t>(buttons & (0x03FF | platform_picture_switch))};
 }
 
 uint32_t headless_frame() { return state.frame; }

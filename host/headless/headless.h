@@ -19,9 +19,9 @@ void headless_set_rom_path(const char* path);
 // `frames` passes of the frame loop run (default 0).
 void headless_set_frame_limit(uint32_t frames);
 
-// Holds buttons (active-high KEYINPUT bits: A = 0x001 .. L = 0x200) on frames
-// first..last inclusive. Frame 0 is the single poll before the reset, frame
-// 1 the first pass of the loop. Up to 64 entries; later entries add buttons.
+// Holds buttons (active-high KEYINPUT bits: A = 0x001 .. L = 0x200, and
+// platform_picture_switch) on frames first..last inclusive. Frame 0 is the single poll before the reset,
+// frame 1 the first pass of the loop. Up to 64 entries; later entries add buttons.
 void headless_hold_buttons(uint32_t first, uint32_t last, uint16_t buttons);
 
 // The loop pass now running (0 before the first drain).

@@ -174,6 +174,7 @@ uint16_t platform_buttons_held() {
         const bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
         if (!enter_counts(fullscreen_enter, (held & button_start) != 0, alt))
             held = static_cast<uint16_t>(held & ~button_start);
+        if (SDL_SCANCODE_F2 < count && state[SDL_SCANCODE_F2]) held |= platform_picture_switch;
     }
     // Before the first frame's drain (the boot's poll) nothing has brought
     // the pads' state up to date; after it every drain does.

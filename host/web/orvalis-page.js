@@ -22,6 +22,7 @@
   const keyButtons = {
     x: 'a', z: 'b', Backspace: 'select', Enter: 'start', ArrowRight: 'right', ArrowLeft: 'left',
     ArrowUp: 'up', ArrowDown: 'down', s: 'r', a: 'l',
+    F2: 'picture',  // not a handheld button: the switch between the two pictures
   };
   const latinLetter = /^[a-z]$/i;
   const buttonOf = (event) => {
@@ -55,6 +56,11 @@
     if (!down || heldKeys.has(physical)) return;
     heldKeys.set(physical, orvalisButtons[button]);
   };
+  // The title bar's picture switch: a click is one press of the switch, which
+  // the program takes at its next poll as it takes F2.
+  const pictureButton = $('picture');
+  let pictureClicked = false;
+  pictureButton.addEventListener('click', () => { pictureClicked = true; });
   window.addEventListener('keydown', (event) => onKey(event, true));
   window.addEventListener('keyup', (event) => onKey(event, false));
   // ---- touch controls (shown where the primary pointer is coarse): every
@@ -261,7 +267,8 @@
       running = true;
       return !closeRequested;
     },
-    present(heap32, index) {
+    present(heap32, index, whole) {
+      pictureButton.setAttribute('aria-pressed', whole ? 'true' : 'false');
       const frame = heap32.subarray(index, index + 240 * 160);
       for (let i = 0; i < frame.length; ++i) {
         const p = frame[i];  // 0x00RRGGBB; the canvas wants R, G, B, A in memory order
@@ -271,6 +278,8 @@
     },
     buttonsHeld() {
       let mask = 0;
+      if (pictureClicked) mask |= orvalisButtons.picture;  // held for this one poll: one press
+      pictureClicked = false;
       for (const bit of heldKeys.values()) mask |= bit;
       for (const bits of touchHeld.values()) mask |= bits;
       return mask;

@@ -23,8 +23,9 @@ int web_open_window();
 void web_destroy_window();
 // 0 once the close control was used, else 1.
 int web_drain();
-// Converts the 240 x 160 frame buffer to the canvas.
-void web_present(const uint32_t* frame);
+// Converts the 240 x 160 frame buffer to the canvas; whole: 1 when it shows
+// the whole display (the page's picture switch shows it pressed).
+void web_present(const uint32_t* frame, int whole);
 int web_buttons_held();  // a mask of hw/keys.h's bits, 1 = held
 // Fills up to room pads in the Gamepad API's standard mapping; returns how many.
 int web_read_pads(web_pad* pads, int room);

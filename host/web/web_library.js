@@ -11,8 +11,8 @@ mergeInto(LibraryManager.library, {
   web_drain: function () {
     return orvalisPage.drain() ? 1 : 0;
   },
-  web_present: function (frame) {
-    orvalisPage.present(HEAPU32, frame >> 2);
+  web_present: function (frame, whole) {
+    orvalisPage.present(HEAPU32, frame >> 2, whole !== 0);
   },
   web_buttons_held: function () {
     return orvalisPage.buttonsHeld();

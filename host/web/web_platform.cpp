@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "host/controller.h"
+#include "host/host.h"
 #include "host/picture_fit.h"
 #include "host/web/web_backend.h"
 #include "hw/regions.h"
@@ -18,7 +19,7 @@ void platform_destroy_window() { web_destroy_window(); }
 
 int platform_drain_messages() { return web_drain(); }
 
-void platform_present() { web_present(frame_buffer); }
+void platform_present() { web_present(frame_buffer, current_picture() == picture_kind::whole_display); }
 
 // The page asks where the picture goes on a whole screen (in device pixels),
 // so that it shows the shape every host shows in fullscreen.

@@ -56,6 +56,7 @@ uint16_t platform_buttons_held() {
             down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
         if (down) held |= k.button;
     }
+    if (key_down(VK_F2)) held |= platform_picture_switch;
     return static_cast<uint16_t>(held | xinput_buttons_held());
 }
 

@@ -28,7 +28,7 @@ TEST(controller, each_standard_button) {
         {pad_guide, 0},
         {pad_start, button_start},
         {pad_left_stick, 0},
-        {pad_right_stick, 0},
+        {pad_right_stick, platform_picture_switch},  // not a handheld button
         {pad_left_shoulder, button_l},
         {pad_right_shoulder, button_r},
         {pad_dpad_up, button_up},

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     headless_set_message_hook(on_message);
     headless_set_present_hook(on_present);
     if (options.trust_image) trust_image_file(options.rom);
+    set_picture(options.whole_display ? picture_kind::whole_display : picture_kind::sprite_layer);
 
     run.options = &options;
     if (!options.png_dir.empty()) {

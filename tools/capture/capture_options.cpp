@@ -7,7 +7,7 @@
 const char* const capture_usage =
     "usage: orvalis-capture --rom PATH [--frames N] [--keys SPEC] [--state-log FILE]\n"
     "                       [--png-dir DIR --png-frames LIST] [--sheet FILE] [--trust-image]\n"
-    "                       [--intro-length]\n"
+    "                       [--intro-length] [--picture sprites|whole]\n"
     "  --frames N        passes of the frame loop to run, then quit (default 600)\n"
     "  --keys SPEC       FROM-TO:BUTTONS,... held on frames FROM..TO; BUTTONS joined by '+'\n"
     "                    from a b select start right left up down r l (frame 0 is the boot poll)\n"
@@ -16,6 +16,8 @@ const char* const capture_usage =
     "  --png-dir DIR     where the PNGs of --png-frames LIST (e.g. 25,100-110) go\n"
     "  --sheet FILE      a contact sheet (PNG) of frames spread over the whole run\n"
     "  --trust-image     accept the image whatever its SHA-1\n"
+    "  --picture KIND    the picture the PNGs, digests and sheet show: sprites (the sprite\n"
+    "                    layer, the default) or whole (the whole display)\n"
     "  --intro-length    with no keys held: print the frame on which the intro has ended\n"
     "                    (the first frame of the black picture after it) and quit there;\n"
     "                    --frames is then the most frames to wait (default 100000)\n";
@@ -132,7 +134,7 @@ int parse_capture_options(int argc, const char* const* argv, capture_options& op
         }
         const bool takes_value = option == "--rom" || option == "--frames" || option == "--keys" ||
                                  option == "--state-log" || option == "--png-dir" ||
-                                 option == "--png-frames" || option == "--sheet";
+                                 option == "--png-frames" || option == "--sheet" || option == "--picture";
         if (!takes_value) {
             error = "unknown option '" + option + "'";
             return 0;
@@ -159,6 +161,12 @@ int parse_capture_options(int argc, const char* const* argv, capture_options& op
         } else if (option == "--png-frames") {
             if (!parse_frame_list(value, options.png_frames, error)) return 0;
             have_png_frames = true;
+        } else if (option == "--picture") {
+            if (value != "sprites" && value != "whole") {
+                error = "bad --picture value '" + value + "' (expected sprites or whole)";
+                return 0;
+            }
+            options.whole_display = value == "whole";
         } else {
             options.sheet = value;
         }

@@ -25,7 +25,8 @@ struct capture_options {
     std::vector<frame_range> png_frames;
     std::string sheet;
     bool trust_image = false;
-    bool intro_length = false;  // print the frame the intro ends on, then quit
+    bool intro_length = false;   // print the frame the intro ends on, then quit
+    bool whole_display = false;  // --picture whole: the whole display, not the sprite layer
 };
 
 // "FROM-TO:BUTTONS,..." with BUTTONS a '+'-joined list of a, b, select,

@@ -1,0 +1,167 @@
+// The whole display's sprites: regular and affine, double size, both colour
+// modes and tile mappings, the three object modes, mosaic, and the time the
+// handheld has to draw sprites on each line.
+#include <algorithm>
+#include <cstring>
+
+#include "hw/oam.h"
+#include "hw/registers.h"
+#include "render/display_line.h"
+
+namespace display_detail {
+
+namespace {
+
+// Sprite tiles wrap inside the 32 KiB sprite area of vram.
+constexpr uint32_t obj_area_mask = 0x7FFF;
+// The sprite time of a line, in cycles; less when DISPCNT bit 5 frees the
+// horizontal blank.
+constexpr int line_cycles = 1210;
+constexpr int line_cycles_hblank_free = 954;
+
+struct sprite {
+    int x, y;          // the box's top left (x signed, y 0..255)
+    int w, h;          // the sprite's own size
+    int box_w, box_h;  // twice as large when affine double-size
+    bool affine, deep, hflip, vflip, mosaic;
+    int mode;  // 0 normal, 1 semi-transparent, 2 object window (3 as 0)
+    int priority;
+    uint32_t tile0, bank;
+    int32_t pa, pb, pc, pd;
+    int cost;  // cycles of the line's sprite time
+    uint8_t index;
+};
+
+sprite sprites[oam_entry_count];
+int sprite_count;
+bool one_dimensional;
+bool bitmap_mode;
+
+int16_t attr3_of(int entry) {
+    oam_entry e;
+    std::memcpy(&e, oam + static_cast<std::ptrdiff_t>(entry) * 8, sizeof e);
+    return static_cast<int16_t>(e.attr3);
+}
+
+// The colour of sprite pixel (tx, ty), or 0 when transparent.
+uint16_t sample(const sprite& s, int tx, int ty) {
+    const uint32_t unit = s.deep ? 2 : 1;
+    const uint32_t tiles_across = static_cast<uint32_t>(s.w) / 8;
+    // Two-dimensional mapping ignores the low bit of a 256-colour sprite's
+    // first tile.
+    uint32_t tile =
+        one_dimensional
+            ? s.tile0 +
+                  (static_cast<uint32_t>(ty >> 3) * tiles_across + static_cast<uint32_t>(tx >> 3)) * unit
+            : (s.deep ? s.tile0 & ~1u : s.tile0) + static_cast<uint32_t>(ty >> 3) * 32 +
+                  static_cast<uint32_t>(tx >> 3) * unit;
+    tile &= 1023;
+    // In the bitmap modes the bitmap takes the sprite tiles below 512.
+    if (bitmap_mode && tile < 512) return 0;
+    const uint32_t p = static_cast<uint32_t>((ty & 7) * 8 + (tx & 7));
+    if (s.deep) {
+        const uint8_t c = vram[obj_tiles_offset + ((tile * 32 + p) & obj_area_mask)];
+        return c ? obj_color(c) : 0;
+    }
+    const uint8_t b = vram[obj_tiles_offset + ((tile * 32 + p / 2) & obj_area_mask)];
+    const uint32_t nibble = (p & 1) ? b >> 4 : b & 15u;
+    return nibble ? obj_color(s.bank * 16 + nibble) : 0;
+}
+
+// Puts one sprite pixel on column x of the line.
+void plot(const sprite& s, int x, uint16_t pixel) {
+    if (s.mode == 2) {
+        line.obj_window[x] = 1;
+        return;
+    }
+    // Sprites come in entry order: a later one wins only with a lower
+    // priority value.
+    if (line.obj[x] && line.obj_priority[x] <= s.priority) return;
+    line.obj[x] = pixel;
+    line.obj_priority[x] = static_cast<uint8_t>(s.priority);
+    line.obj_semi[x] = s.mode == 1;
+}
+
+}  // namespace
+
+void prepare_sprites(const frame_settings& f) {
+    one_dimensional = f.dispcnt & 0x0040;
+    bitmap_mode = f.mode >= 3;
+    sprite_count = 0;
+    for (int n = 0; n < oam_entry_count; ++n) {
+        oam_entry e;
+        std::memcpy(&e, oam + static_cast<std::ptrdiff_t>(n) * 8, sizeof e);
+        const bool affine = e.attr0 & 0x0100;
+        const bool double_size = affine && (e.attr0 & 0x0200);
+        if (!affine && (e.attr0 & 0x0200)) continue;  // hidden
+        const unsigned shape = e.attr0 >> 14;
+        if (shape == 3) continue;
+        sprite& s = sprites[sprite_count++];
+        const unsigned index = shape * 4 + (e.attr1 >> 14);
+        s.w = sprite_widths[index];
+        s.h = sprite_heights[index];
+        s.box_w = double_size ? 2 * s.w : s.w;
+        s.box_h = double_size ? 2 * s.h : s.h;
+        s.y = e.attr0 & 0xFF;
+        const int x = e.attr1 & 0x1FF;
+        s.x = x < 256 ? x : x - 512;
+        s.affine = affine;
+        s.deep = e.attr0 & 0x2000;
+        s.mosaic = e.attr0 & 0x1000;
+        s.mode = (e.attr0 >> 10) & 3;
+        if (s.mode == 3) s.mode = 0;
+        s.hflip = !affine && (e.attr1 & 0x1000);
+        s.vflip = !affine && (e.attr1 & 0x2000);
+        s.priority = (e.attr2 >> 10) & 3;
+        s.tile0 = e.attr2 & 0x3FF;
+        s.bank = e.attr2 >> 12;
+        if (affine) {
+            const int group = (e.attr1 >> 9) & 31;
+            s.pa = attr3_of(group * 4);
+            s.pb = attr3_of(group * 4 + 1);
+            s.pc = attr3_of(group * 4 + 2);
+            s.pd = attr3_of(group * 4 + 3);
+        }
+        s.cost = affine ? 10 + 2 * s.box_w : s.w;
+        s.index = static_cast<uint8_t>(n);
+    }
+}
+
+void draw_sprites(const frame_settings& f, int y) {
+    std::memset(line.obj, 0, sizeof line.obj);
+    std::memset(line.obj_window, 0, sizeof line.obj_window);
+    if (!(f.dispcnt & 0x1000)) return;
+    int cycles = (f.dispcnt & 0x0020) ? line_cycles_hblank_free : line_cycles;
+    for (int k = 0; k < sprite_count && cycles > 0; ++k) {
+        const sprite& s = sprites[k];
+        // Rows wrap at 256: a sprite near the bottom of that range shows its
+        // lower rows at the top of the screen.
+        const int iy = (y - s.y) & 0xFF;
+        if (iy >= s.box_h) continue;
+        cycles -= s.cost;  // also for sprites whose columns are all off screen
+
+        // Under mosaic a block of rows and columns shows its first one,
+        // counted on the screen, never above or left of the sprite.
+        const int row = s.mosaic ? std::max(0, iy - y % f.mosaic_obj_h) : iy;
+        const int first = std::max(0, -s.x), last = std::min(s.box_w, screen_width - s.x);
+        for (int ix = first; ix < last; ++ix) {
+            const int sx = s.x + ix;
+            const int col = s.mosaic ? std::max(0, ix - sx % f.mosaic_obj_w) : ix;
+            int tx, ty;
+            if (s.affine) {
+                // The matrix maps from the box's centre to the sprite's.
+                const int dx = col - s.box_w / 2, dy = row - s.box_h / 2;
+                tx = ((s.pa * dx + s.pb * dy) >> 8) + s.w / 2;
+                ty = ((s.pc * dx + s.pd * dy) >> 8) + s.h / 2;
+                if (tx < 0 || tx >= s.w || ty < 0 || ty >= s.h) continue;
+            } else {
+                tx = s.hflip ? s.w - 1 - col : col;
+                ty = s.vflip ? s.h - 1 - row : row;
+            }
+            const uint16_t pixel = sample(s, tx, ty);
+            if (pixel) plot(s, sx, pixel);
+        }
+    }
+}
+
+}  // namespace display_detail
