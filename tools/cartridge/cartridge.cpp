@@ -3,6 +3,7 @@
 // offset the program reads it from.
 #include "tools/cartridge/cartridge.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "hw/oam.h"
+#include "tools/cartridge/background_art.h"
 #include "tools/cartridge/font_art.h"
 #include "tools/cartridge/layout.h"
 #include "tools/cartridge/lz77_compress.h"
@@ -362,47 +364,44 @@ std::vector<uint16_t> text_banks() {
     return p;
 }
 
-// Background content: never on screen, but real tiles and maps. A small
-// deterministic generator draws a star field and a tiled ground.
+// A small deterministic generator for the run records' filler.
 uint32_t lcg(uint32_t& s) {
     s = s * 1664525u + 1013904223u;
     return s >> 8;
 }
 
-std::vector<uint8_t> background_tiles(size_t count, uint32_t seed) {
-    std::vector<uint8_t> out(count * 32, 0);
-    for (size_t t = 1; t < count; ++t) {
-        uint8_t* tile = &out[t * 32];
-        if (t % 4 == 0) {  // brick
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; x += 2) {
-                    uint8_t a = (y == 7 || x == ((y < 4) ? 0 : 4)) ? 1 : uint8_t(2 + (t / 4) % 3);
-                    tile[y * 4 + x / 2] = uint8_t(a | (a << 4));
-                }
-        } else {  // a few stars
-            int stars = 1 + int(lcg(seed) % 3);
-            for (int k = 0; k < stars; ++k) {
-                int x = int(lcg(seed) % 8), y = int(lcg(seed) % 8);
-                uint8_t c = uint8_t(5 + lcg(seed) % 10);
-                uint8_t& b = tile[y * 4 + x / 2];
-                b = uint8_t(x & 1 ? (b & 0x0F) | (c << 4) : (b & 0xF0) | c);
-            }
-        }
-    }
-    return out;
-}
+// A background tile set: 16-colour tiles cut from pictures, each distinct
+// tile stored once; tile 0 is empty (transparent).
+struct bg_tile_set {
+    std::vector<std::array<uint8_t, 32>> tiles{std::array<uint8_t, 32>{}};
+    std::map<std::array<uint8_t, 32>, int> known{{std::array<uint8_t, 32>{}, 0}};
 
-std::vector<uint8_t> background_map(size_t entries, size_t tiles, int palette, uint32_t seed) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < entries; ++i) {
-        size_t row = (i / 32) % 32;
-        uint16_t tile = row >= 24 ? uint16_t(4 * (1 + (i + row) % ((tiles - 1) / 4)))
-                                  : (lcg(seed) % 5 == 0 ? uint16_t(1 + lcg(seed) % (tiles - 1)) : 0);
-        uint16_t hflip = (lcg(seed) & 1) ? 0x0400 : 0;
-        put16(out, uint16_t(tile | (row >= 24 ? 0 : hflip) | (palette << 12)));
+    // The 32 x 32 map (256 x 256 pixels) of a picture in palette bank `bank`,
+    // adding its tiles.
+    std::vector<uint8_t> map_of(const art_grid& picture, int bank) {
+        std::vector<uint8_t> out;
+        for (int ty = 0; ty < 32; ++ty)
+            for (int tx = 0; tx < 32; ++tx) {
+                std::array<uint8_t, 32> t{};
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; x += 2) {
+                        const size_t p = size_t(ty * 8 + y) * size_t(picture.width) + size_t(tx * 8 + x);
+                        t[size_t(y * 4 + x / 2)] =
+                            uint8_t((picture.pixels[p] & 15) | (picture.pixels[p + 1] & 15) << 4);
+                    }
+                auto [it, added] = known.emplace(t, int(tiles.size()));
+                if (added) tiles.push_back(t);
+                put16(out, uint16_t(it->second | bank << 12));
+            }
+        return out;
     }
-    return out;
-}
+
+    std::vector<uint8_t> bytes() const {
+        std::vector<uint8_t> out;
+        for (const auto& t : tiles) out.insert(out.end(), t.begin(), t.end());
+        return out;
+    }
+};
 
 }  // namespace
 
@@ -526,9 +525,7 @@ demo_cartridge build_demo_cartridge() {
     {
         art_grid star = recolour(sprite_art("star"), {{15, 3}});
         art_grid spark = recolour(sprite_art("spark"), {{15, 2}});
-        art_grid wave = sprite_art("wave_short");
-        art_grid tall = crop(font.at('!'), 0, 0, 8, 16);
-        int ts = set1.add(star), tp = set1.add(spark), tw = set1.add(wave), tt = set1.add(tall);
+        int ts = set1.add(star), tp = set1.add(spark);
         for (int k = 0; k < 6; ++k) {
             double a = 2.0 * std::numbers::pi * k / 6.0;
             zoom_a.push_back(make_sprite(star, ts, int(std::lround(20 * std::cos(a))) - 4,
@@ -539,8 +536,12 @@ demo_cartridge build_demo_cartridge() {
             zoom_b.push_back(make_sprite(spark, tp, int(std::lround(28 * std::cos(a))) - 4,
                                          int(std::lround(28 * std::sin(a))) - 4, 4));
         }
-        zoom_b.push_back(make_sprite(wave, tw, -8, -4, 5));
-        zoom_b.push_back(make_sprite(tall, tt, -4, -8, 3));
+        // The centre: a star over a spark.
+        zoom_b.push_back(make_sprite(star, ts, -4, -4, 5));
+        zoom_b.push_back(make_sprite(spark, tp, -4, -4, 3));
+        // Semi-transparent: the ring of stars glows over the background.
+        for (auto* table : {&zoom_a, &zoom_b})
+            for (auto& sprite : *table) sprite.attr0 = uint16_t(sprite.attr0 | 0x0400);
     }
 
     // Scene 4: a lighthouse island with waves, a sailing boat in front.
@@ -617,12 +618,17 @@ demo_cartridge build_demo_cartridge() {
 
     // Palettes.
     std::vector<uint16_t> pal96 = text_banks();
-    append(pal96, bank({0x102040, 0x6080C0, 0xE0E8FF}));              // zoom
-    append(pal96, bank({0x201030, 0x8060C0, 0xF0D0FF}));              // zoom
-    append(pal96, bank({0x103020, 0x50A070, 0xC0F0D0}));              // zoom
-    std::vector<uint16_t> pal_bg_top = ramp(0x000008, 0x304070, 16);  // colours 240-255
-    std::vector<uint16_t> pal_scene2 = ramp(0x080010, 0x6040A0, 80);
-    std::vector<uint16_t> pal_scene6 = ramp(0x000010, 0x2060A0, 80);
+    // The zoom's banks: light colours, drawn semi-transparent over the sky.
+    append(pal96, bank({0x6080C0, 0xB0C8F8, 0xF0F4FF}));
+    append(pal96, bank({0x8060C0, 0xD0B0FF, 0xFFE8FF}));
+    append(pal96, bank({0x50A070, 0xA0F0D0, 0xF0FFF8}));
+    // Background colour 0, the backdrop, shows through the fade-in.
+    pal96[0] = background_colours("sky")[0];
+    std::vector<uint16_t> pal_bg_top = background_colours("sky");  // colours 240-255
+    std::vector<uint16_t> pal_scene2 = background_colours("castle");
+    append(pal_scene2, ramp(0x080010, 0x6040A0, 64));
+    std::vector<uint16_t> pal_scene6 = background_colours("tower");
+    append(pal_scene6, ramp(0x000010, 0x2060A0, 64));
     std::vector<uint16_t> pal160 = text_banks();
     // Bank 3: the lighthouse island. 1 outline, 2-3 rock, 4-5 foam and sea,
     // 6-9 the tower, a-c the light, d-e the waves.
@@ -630,7 +636,10 @@ demo_cartridge build_demo_cartridge() {
                          0xF0F0E8, 0xF8E070, 0xFFF0A0, 0xFFFFE0, 0x2868C0, 0x80C0F0}));
     // Bank 4: the boat. 1 mast, 2 sails, 3 flag, 4-5 hull.
     append(pal160, bank({0x403020, 0xF8F4E8, 0xE04030, 0x503018, 0xA06830}));
-    for (int k = 5; k < 10; ++k) append(pal160, ramp(0x000000, 0x204060 + uint32_t(k) * 0x080808, 16));
+    // Bank 5: the sea behind them; its colour 0 also the backdrop.
+    append(pal160, background_colours("sea"));
+    pal160[0] = background_colours("sea")[0];
+    for (int k = 6; k < 10; ++k) append(pal160, ramp(0x000000, 0x204060 + uint32_t(k) * 0x080808, 16));
 
     // The closing picture's four palette frames. 1-3 are dark outline colours
     // (fixed by the sprite half heights that share the bytes of the last
@@ -708,18 +717,32 @@ demo_cartridge build_demo_cartridge() {
     b.place(demo::code_list_3, t3.codes);
     b.place(demo::code_list_5, t5.codes);
 
-    const uint32_t obj_room = 0x8000, bg_room = 0x10000;
+    const uint32_t obj_room = 0x8000;
     b.place_lz77(demo::sprite_set_1, set1.tiles(), obj_room);
-    b.place_lz77(demo::setup_bg_tiles, background_tiles(512, 11), bg_room);
-    b.place_lz77(demo::setup_bg0_map, background_map(1024, 512, 0, 12), 0x8000);
-    b.place_lz77(demo::scene_2_bg_tiles, background_tiles(640, 21), bg_room);
-    b.place_lz77(demo::scene_2_bg0_map, background_map(1024, 640, 1, 22), 0x8000);
+    // The backgrounds. The sky behind the text scenes (background 1, bank
+    // 15) is drawn with the tiles the setup, scene 2 and scene 4 load in
+    // turn, so each of those sets starts with the sky's tiles, numbered alike.
+    constexpr int sky_bank = 15, castle_bank = 0, sea_bank = 5, tower_bank = 0;
+    // Tiles end below the first map (0x8000) in vram.
+    const uint32_t bg_tile_room = 0x8000;
+    bg_tile_set setup_set, scene_2_set, scene_4_set, scene_6_set;
+    const std::vector<uint8_t> sky_map = setup_set.map_of(background_picture("sky"), sky_bank);
+    scene_2_set.map_of(background_picture("sky"), sky_bank);
+    scene_4_set.map_of(background_picture("sky"), sky_bank);
+    const std::vector<uint8_t> portal_map = setup_set.map_of(background_picture("portal"), sky_bank);
+    const std::vector<uint8_t> castle_map = scene_2_set.map_of(background_picture("castle"), castle_bank);
+    const std::vector<uint8_t> sea_map = scene_4_set.map_of(background_picture("sea"), sea_bank);
+    const std::vector<uint8_t> tower_map = scene_6_set.map_of(background_picture("tower"), tower_bank);
+    b.place_lz77(demo::setup_bg_tiles, setup_set.bytes(), bg_tile_room);
+    b.place_lz77(demo::setup_bg0_map, portal_map, 0x8000);
+    b.place_lz77(demo::scene_2_bg_tiles, scene_2_set.bytes(), bg_tile_room);
+    b.place_lz77(demo::scene_2_bg0_map, castle_map, 0x8000);
     b.place_lz77(demo::sprite_set_4, set4.tiles(), obj_room - 0x800);
-    b.place_lz77(demo::scene_4_bg_tiles, background_tiles(448, 41), bg_room);
-    b.place_lz77(demo::scene_4_bg0_map, background_map(1024, 448, 2, 42), 0x8000);
-    b.place_lz77(demo::scene_6_bg_tiles, background_tiles(640, 61), bg_room);
-    b.place_lz77(demo::scene_6_bg0_map, background_map(1024, 640, 3, 62), 0x8000);
+    b.place_lz77(demo::scene_4_bg_tiles, scene_4_set.bytes(), bg_tile_room);
+    b.place_lz77(demo::scene_4_bg0_map, sea_map, 0x8000);
+    b.place_lz77(demo::scene_6_bg_tiles, scene_6_set.bytes(), bg_tile_room);
+    b.place_lz77(demo::scene_6_bg0_map, tower_map, 0x8000);
     b.place_lz77(demo::sprite_set_7, set7.tiles(), obj_room);
-    b.place_lz77(demo::setup_bg1_map, background_map(256, 2, 4, 72), 0x7000);
+    b.place_lz77(demo::setup_bg1_map, sky_map, 0x7000);
     return b.cart;
 }

@@ -254,9 +254,11 @@ eeeeeeeeeeeeeeee
 ................................
 )";
 
-std::map<std::string, art_grid> parse() {
+}  // namespace
+
+std::map<std::string, art_grid> parse_art_grids(const char* source) {
     std::map<std::string, art_grid> grids;
-    std::istringstream in(art_source);
+    std::istringstream in(source);
     std::string line;
     art_grid* current = nullptr;
     while (std::getline(in, line)) {
@@ -266,7 +268,7 @@ std::map<std::string, art_grid> parse() {
             continue;
         }
         if (!current || (current->width && int(line.size()) != current->width)) {
-            std::fprintf(stderr, "sprite art: malformed row \"%s\"\n", line.c_str());
+            std::fprintf(stderr, "art: malformed row \"%s\"\n", line.c_str());
             std::exit(1);
         }
         current->width = int(line.size());
@@ -277,7 +279,7 @@ std::map<std::string, art_grid> parse() {
                     : c == 'x'               ? 15
                                              : -1;
             if (v < 0) {
-                std::fprintf(stderr, "sprite art: bad pixel '%c'\n", c);
+                std::fprintf(stderr, "art: bad pixel '%c'\n", c);
                 std::exit(1);
             }
             current->pixels.push_back(uint8_t(v));
@@ -287,10 +289,8 @@ std::map<std::string, art_grid> parse() {
     return grids;
 }
 
-}  // namespace
-
 const art_grid& sprite_art(const std::string& name) {
-    static const std::map<std::string, art_grid> grids = parse();
+    static const std::map<std::string, art_grid> grids = parse_art_grids(art_source);
     auto it = grids.find(name);
     if (it == grids.end()) {
         std::fprintf(stderr, "sprite art: no grid \"%s\"\n", name.c_str());

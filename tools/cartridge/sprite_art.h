@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ struct art_grid {
     int height = 0;
     std::vector<uint8_t> pixels;  // colour index per pixel, row-major
 };
+
+// Every grid of an art source: "[name]" lines, each followed by rows of equal
+// length. Aborts on a malformed row.
+std::map<std::string, art_grid> parse_art_grids(const char* source);
 
 // The grid called name, parsed from the art source ('.' is 0, '1'..'9' and
 // 'a'..'f' the colour indices). Aborts on a missing or malformed grid.
