@@ -98,11 +98,12 @@ void put_entry(int n, uint16_t a0, uint16_t a1, uint16_t a2) {
     for (size_t p = 0; p < frame_pixels; ++p) frame[p] = reference_table[reference_indices[p]];
 }
 
-double frame_ratio(int rounds) {
+double frame_ratio(int rounds, void (*render)(uint32_t* frame)) {
     (void)reference_ready;
+    if (!render) render = render_sprite_layer;
     double frame = 1e9, reference = 1e9;
     for (int round = 0; round < rounds; ++round) {
-        frame = std::min(frame, batch_seconds(render_sprite_layer, 20));
+        frame = std::min(frame, batch_seconds(render, 20));
         reference = std::min(reference, batch_seconds(reference_paint, 20));
     }
     return frame / reference;

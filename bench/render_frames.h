@@ -25,7 +25,8 @@ void put_mixed_entries(uint32_t seed);
 // One pass of the reference loop over frame.
 void reference_paint(uint32_t* frame);
 
-// The sprite layer's time per frame over the reference loop's, each the
-// fastest of `rounds` batches of 20 calls taken in turn, so that a machine
-// that speeds up or slows down during the run moves both alike.
-double frame_ratio(int rounds);
+// A renderer's time per frame (the sprite layer's unless another is given)
+// over the reference loop's, each the fastest of `rounds` batches of 20 calls
+// taken in turn, so that a machine that speeds up or slows down during the
+// run moves both alike.
+double frame_ratio(int rounds, void (*render)(uint32_t* frame) = nullptr);

@@ -80,37 +80,59 @@ void window_masks(const window_settings& w, int y, uint8_t* masks) {
     }
 }
 
-uint16_t blend(uint16_t a, uint16_t b, int eva, int evb) {
-    uint16_t out = 0;
-    for (int shift = 0; shift < 15; shift += 5) {
-        const int c = (((a >> shift) & 31) * eva + ((b >> shift) & 31) * evb) >> 4;
-        out = static_cast<uint16_t>(out | std::min(c, 31) << shift);
-    }
-    return out;
+// Colour arithmetic on the three 5-bit channels at once: each channel gets a
+// 10-bit field (red at bit 0, green at 10, blue at 20), room for a product
+// with a coefficient of up to 16 and a sum of two.
+constexpr uint32_t field_low5 = 0x1F | 0x1F << 10 | 0x1F << 20;
+constexpr uint32_t field_low6 = 0x3F | 0x3F << 10 | 0x3F << 20;
+constexpr uint32_t field_bit5 = 0x20 | 0x20 << 10 | 0x20 << 20;
+
+constexpr uint32_t spread(uint32_t c) { return (c & 0x1F) | (c & 0x3E0) << 5 | (c & 0x7C00) << 10; }
+constexpr uint16_t gather(uint32_t s) {
+    return static_cast<uint16_t>((s & 0x1F) | (s >> 5 & 0x3E0) | (s >> 10 & 0x7C00));
 }
 
-uint16_t brighten(uint16_t a, int evy) {
-    uint16_t out = 0;
-    for (int shift = 0; shift < 15; shift += 5) {
-        const int c = (a >> shift) & 31;
-        out = static_cast<uint16_t>(out | (c + (((31 - c) * evy) >> 4)) << shift);
-    }
-    return out;
+// (a x eva + b x evb) / 16 per channel, at most 31.
+constexpr uint16_t blend(uint32_t a, uint32_t b, uint32_t eva, uint32_t evb) {
+    uint32_t sum = ((spread(a) * eva + spread(b) * evb) >> 4) & field_low6;
+    sum |= ((sum & field_bit5) >> 5) * 31;  // a channel of 32 or more becomes 31
+    return gather(sum & field_low5);
 }
 
-uint16_t darken(uint16_t a, int evy) {
-    uint16_t out = 0;
-    for (int shift = 0; shift < 15; shift += 5) {
-        const int c = (a >> shift) & 31;
-        out = static_cast<uint16_t>(out | (c - ((c * evy) >> 4)) << shift);
-    }
-    return out;
+// c + (31 - c) x evy / 16 per channel.
+constexpr uint16_t brighten(uint32_t c, uint32_t evy) {
+    const uint32_t s = spread(c);
+    return gather(s + ((((field_low5 - s) * evy) >> 4) & field_low5));
+}
+
+// c - c x evy / 16 per channel.
+constexpr uint16_t darken(uint32_t c, uint32_t evy) {
+    const uint32_t s = spread(c);
+    return gather(s - (((s * evy) >> 4) & field_low5));
+}
+
+static_assert(blend(0x001F, 0x03E0, 8, 8) == (15 | 15 << 5));
+static_assert(blend(0x7FFF, 0x7FFF, 16, 16) == 0x7FFF);
+static_assert(brighten(0x001F, 8) == (31 | 15 << 5 | 15 << 10));
+static_assert(darken(0x001F, 8) == 16);
+
+// The colour of every 15-bit value as a 0x00RRGGBB pixel.
+const uint32_t* pixel_table() {
+    static uint32_t table[0x8000];
+    static const bool ready = [] {
+        for (uint32_t c = 0; c < 0x8000; ++c) table[c] = color_to_pixel(static_cast<uint16_t>(c));
+        return true;
+    }();
+    (void)ready;
+    return table;
 }
 
 struct effect_settings {
     uint8_t first, second;
     int kind;  // 0 none, 1 alpha, 2 brighter, 3 darker
-    int eva, evb, evy;
+    uint32_t eva, evb, evy;
+    // What happens to a pixel with these front two layers: 0 nothing, or the kind.
+    uint8_t action[6][6];
 };
 
 effect_settings read_effects() {
@@ -120,13 +142,100 @@ effect_settings read_effects() {
     e.second = (bldcnt >> 8) & 0x3F;
     e.kind = (bldcnt >> 6) & 3;
     // Coefficients above 16 count as 16.
-    e.eva = std::min(alpha & 31, 16);
-    e.evb = std::min((alpha >> 8) & 31, 16);
-    e.evy = std::min(reg_load16(BLDY) & 31, 16);
+    e.eva = std::min(alpha & 31u, 16u);
+    e.evb = std::min((alpha >> 8) & 31u, 16u);
+    e.evy = std::min(reg_load16(BLDY) & 31u, 16u);
+    for (int top = 0; top < 6; ++top)
+        for (int below = 0; below < 6; ++below) {
+            int act = 0;
+            if (e.first >> top & 1) act = e.kind == 1 ? ((e.second >> below & 1) ? 1 : 0) : e.kind;
+            e.action[top][below] = static_cast<uint8_t>(act);
+        }
     return e;
 }
 
+// The two front layers of each column of a line, as layer entries: bits 0-14
+// the colour, bits 16-18 the layer (0-3 a background, 4 the sprites, 5 the
+// backdrop), bit 19 a semi-transparent sprite, bits 20-22 the priority (4
+// for the backdrop, behind everything).
+constexpr int layer_shift = 16;
+constexpr uint32_t semi_flag = 1u << 19;
+constexpr int priority_shift = 20;
+constexpr uint32_t color_mask = 0x7FFF;
+
+struct line_stack {
+    uint32_t top[screen_width];
+    uint32_t below[screen_width];
+};
+line_stack stack;
+
+// Puts a background's opaque pixels in front of what the line holds so far
+// (the backgrounds come back to front); where a window hides the layer,
+// nothing changes.
+void push_layer(const uint16_t* pixels, uint32_t tag, uint8_t bit, const uint8_t* masks, bool windows) {
+    for (int x = 0; x < screen_width; ++x) {
+        const uint16_t p = pixels[x];
+        if (!p || (windows && !(masks[x] & bit))) continue;
+        stack.below[x] = stack.top[x];
+        stack.top[x] = (p & color_mask) | tag;
+    }
+}
+
+// Puts the sprites' pixels among the backgrounds: a sprite lies in front of
+// every background of its priority or a higher value.
+void push_sprites(const uint8_t* masks, bool windows) {
+    constexpr uint32_t tag = static_cast<uint32_t>(layer_obj) << layer_shift;
+    for (int x = 0; x < screen_width; ++x) {
+        if (!line.obj[x] || (windows && !(masks[x] & 0x10))) continue;
+        const uint32_t p = line.obj_priority[x];
+        const uint32_t entry =
+            (line.obj[x] & color_mask) | tag | (line.obj_semi[x] ? semi_flag : 0) | p << priority_shift;
+        if (p <= stack.top[x] >> priority_shift) {
+            stack.below[x] = stack.top[x];
+            stack.top[x] = entry;
+        } else if (p <= stack.below[x] >> priority_shift) {
+            stack.below[x] = entry;
+        }
+    }
+}
+
+uint16_t apply_effect(uint32_t top, uint32_t below, const effect_settings& e) {
+    const uint32_t c = top & color_mask;
+    const uint32_t below_layer = below >> layer_shift & 7;
+    // Semi-transparent sprites blend over a second target whatever the effect chosen.
+    if ((top & semi_flag) && (e.second >> below_layer & 1)) return blend(c, below & color_mask, e.eva, e.evb);
+    switch (e.action[top >> layer_shift & 7][below_layer]) {
+        case 1:
+            return blend(c, below & color_mask, e.eva, e.evb);
+        case 2:
+            return brighten(c, e.evy);
+        case 3:
+            return darken(c, e.evy);
+        default:
+            return static_cast<uint16_t>(c);
+    }
+}
+
+void read_palettes() {
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint16_t bg = load16(palette_ram, i * 2) | opaque_bit;
+        const uint16_t obj = load16(palette_ram, obj_palette_offset + i * 2) | opaque_bit;
+        // Colour 0 of a bank (16 colours) or of the whole palette (256) is transparent.
+        bg_palette_16[i] = i % 16 ? bg : 0;
+        bg_palette_256[i] = i ? bg : 0;
+        obj_palette_16[i] = i % 16 ? obj : 0;
+        obj_palette_256[i] = i ? obj : 0;
+    }
+}
+
 }  // namespace
+
+namespace display_detail {
+uint16_t bg_palette_16[256];
+uint16_t bg_palette_256[256];
+uint16_t obj_palette_16[256];
+uint16_t obj_palette_256[256];
+}  // namespace display_detail
 
 void render_display(uint32_t* frame) {
     frame_settings f{};
@@ -142,20 +251,21 @@ void render_display(uint32_t* frame) {
     f.mosaic_obj_w = ((mosaic >> 8) & 15) + 1;
     f.mosaic_obj_h = ((mosaic >> 12) & 15) + 1;
 
-    const uint16_t backdrop = static_cast<uint16_t>(display_detail::load16(palette_ram, 0) & 0x7FFF);
+    const uint16_t backdrop = static_cast<uint16_t>(load16(palette_ram, 0) & color_mask);
     if (f.mode >= 6) {
         std::fill(frame, frame + frame_pixels, color_to_pixel(backdrop));
         return;
     }
+    read_palettes();
 
-    // The backgrounds shown, front to back: lower priority value first, then
-    // the lower number.
+    // The backgrounds shown, from back to front: higher priority value first,
+    // and among equals the higher number.
     const uint8_t shown = static_cast<uint8_t>(mode_backgrounds[f.mode] & (f.dispcnt >> 8));
     int order[4];
     int priority[4];
     int count = 0;
-    for (int p = 0; p < 4; ++p)
-        for (int n = 0; n < 4; ++n)
+    for (int p = 3; p >= 0; --p)
+        for (int n = 3; n >= 0; --n)
             if ((shown >> n & 1) && (reg_load16(BG0CNT + 2u * static_cast<uint32_t>(n)) & 3) == p) {
                 order[count] = n;
                 priority[count++] = p;
@@ -164,6 +274,9 @@ void render_display(uint32_t* frame) {
     const window_settings windows = read_windows(f.dispcnt);
     const effect_settings effects = read_effects();
     prepare_sprites(f);
+    const uint32_t backdrop_entry =
+        backdrop | static_cast<uint32_t>(layer_backdrop) << layer_shift | 4u << priority_shift;
+    const uint32_t* to_pixel = pixel_table();
 
     uint8_t masks[screen_width];
     for (int y = 0; y < screen_height; ++y) {
@@ -176,55 +289,31 @@ void render_display(uint32_t* frame) {
             else
                 draw_text_background(f, n, y);
         }
-        draw_sprites(f, y);
+        const int sprite_kinds = draw_sprites(f, y);
+        const bool line_sprites = sprite_kinds & sprites_drawn;
         window_masks(windows, y, masks);
 
-        uint32_t* out = frame + static_cast<ptrdiff_t>(y) * screen_width;
-        for (int x = 0; x < screen_width; ++x) {
-            const uint8_t mask = masks[x];
-            // The two front layers: colours and layer numbers.
-            uint16_t colors[2] = {backdrop, backdrop};
-            int layers[2] = {layer_backdrop, layer_backdrop};
-            int found = 0;
-            const bool obj_here = (mask & 0x10) && line.obj[x];
-            bool obj_taken = !obj_here;
-            for (int k = 0; k < count && found < 2; ++k) {
-                // A sprite lies in front of backgrounds of its own priority.
-                if (!obj_taken && line.obj_priority[x] <= priority[k]) {
-                    colors[found] = line.obj[x];
-                    layers[found++] = layer_obj;
-                    obj_taken = true;
-                    if (found == 2) break;
-                }
-                const int n = order[k];
-                if ((mask >> n & 1) && line.bg[n][x]) {
-                    colors[found] = line.bg[n][x];
-                    layers[found++] = n;
-                }
-            }
-            if (!obj_taken && found < 2) {
-                colors[found] = line.obj[x];
-                layers[found] = layer_obj;
-            }
+        std::fill(stack.top, stack.top + screen_width, backdrop_entry);
+        std::fill(stack.below, stack.below + screen_width, backdrop_entry);
+        for (int k = 0; k < count; ++k) {
+            const uint32_t n = static_cast<uint32_t>(order[k]);
+            push_layer(line.bg[n], n << layer_shift | static_cast<uint32_t>(priority[k]) << priority_shift,
+                       static_cast<uint8_t>(1u << n), masks, windows.any);
+        }
+        if (line_sprites) push_sprites(masks, windows.any);
 
-            uint16_t c = colors[0] & 0x7FFF;
-            const uint16_t below = colors[1] & 0x7FFF;
-            if (mask & effects_bit) {
-                const bool second_target = effects.second >> layers[1] & 1;
-                if (layers[0] == layer_obj && line.obj_semi[x] && second_target) {
-                    // Semi-transparent sprites blend over a second target
-                    // whatever the effect chosen.
-                    c = blend(c, below, effects.eva, effects.evb);
-                } else if (effects.first >> layers[0] & 1) {
-                    if (effects.kind == 1 && second_target)
-                        c = blend(c, below, effects.eva, effects.evb);
-                    else if (effects.kind == 2)
-                        c = brighten(c, effects.evy);
-                    else if (effects.kind == 3)
-                        c = darken(c, effects.evy);
-                }
-            }
-            out[x] = color_to_pixel(c);
+        uint32_t* out = frame + static_cast<ptrdiff_t>(y) * screen_width;
+        // Without an effect and without a semi-transparent sprite over a
+        // possible second target, each pixel is its front layer.
+        if (effects.kind == 0 && !((sprite_kinds & semi_transparent_drawn) && effects.second)) {
+            for (int x = 0; x < screen_width; ++x) out[x] = to_pixel[stack.top[x] & color_mask];
+            continue;
+        }
+        for (int x = 0; x < screen_width; ++x) {
+            const uint32_t top = stack.top[x];
+            const uint16_t c = (masks[x] & effects_bit) ? apply_effect(top, stack.below[x], effects)
+                                                        : static_cast<uint16_t>(top & color_mask);
+            out[x] = to_pixel[c];
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "hw/registers.h"
 #include "render/display_line.h"
+#include "render/row_masks.h"
 
 namespace display_detail {
 
@@ -75,33 +76,36 @@ void draw_text_background(const frame_settings& f, int n, int y) {
         const uint32_t entry_at = row_blocks + (mx >> 8) * 0x800 + ((mx & 255) >> 3) * 2;
         // Without mosaic, every column of this tile up to the screen's edge.
         const int run = mosaic ? 1 : std::min<int>(8 - static_cast<int>(mx & 7), screen_width - x);
-        if (entry_at + 2 > bg_area) {
-            for (int k = 0; k < run * step && x + k < screen_width; ++k) out[x + k] = 0;
-            x += run * step;
+        // The tile's row as eight colour indices (0 transparent), pixel k in
+        // byte k; a row past the background area stays transparent.
+        uint64_t row = 0;
+        const uint16_t* colors = bg_palette_256;
+        if (entry_at + 2 <= bg_area) {
+            const uint16_t e = load16(vram, entry_at);
+            const uint32_t tile = e & 0x3FF;
+            const uint32_t ty = (e & 0x0800) ? 7 - py : py;
+            if (deep) {
+                const uint32_t at = chars + tile * 64 + ty * 8;
+                if (at < bg_area) std::memcpy(&row, vram + at, 8);
+            } else {
+                const uint32_t at = chars + tile * 32 + ty * 4;
+                if (at < bg_area) {
+                    uint32_t packed;
+                    std::memcpy(&packed, vram + at, 4);
+                    row = spread_nibbles(packed);
+                }
+                colors = bg_palette_16 + static_cast<uint32_t>(e >> 12) * 16;
+            }
+            if (e & 0x0400) row = __builtin_bswap64(row);  // flipped across
+        }
+        row >>= 8 * (mx & 7);
+        if (!mosaic) {
+            for (int k = 0; k < run; ++k, row >>= 8) out[x++] = colors[row & 255];
             continue;
         }
-        const uint16_t e = load16(vram, entry_at);
-        const uint32_t tile = e & 0x3FF;
-        const uint32_t ty = (e & 0x0800) ? 7 - py : py;
-        const bool hflip = e & 0x0400;
-        const uint32_t bank = static_cast<uint32_t>(e >> 12) * 16;
-        for (int k = 0; k < run; ++k) {
-            const uint32_t tx =
-                hflip ? 7 - ((mx + static_cast<uint32_t>(k)) & 7) : (mx + static_cast<uint32_t>(k)) & 7;
-            uint16_t pixel = 0;
-            if (deep) {
-                const uint32_t at = chars + tile * 64 + ty * 8 + tx;
-                if (at < bg_area && vram[at]) pixel = bg_color(vram[at]);
-            } else {
-                const uint32_t at = chars + tile * 32 + ty * 4 + tx / 2;
-                if (at < bg_area) {
-                    const uint32_t nibble = (tx & 1) ? vram[at] >> 4 : vram[at] & 15u;
-                    if (nibble) pixel = bg_color(bank + nibble);
-                }
-            }
-            // Under mosaic one sample fills the block.
-            for (int m = 0; m < step && x < screen_width; ++m) out[x++] = pixel;
-        }
+        // Under mosaic one sample fills the block.
+        const uint16_t pixel = colors[row & 255];
+        for (int m = 0; m < step && x < screen_width; ++m) out[x++] = pixel;
     }
 }
 
@@ -133,7 +137,7 @@ void draw_affine_background(const frame_settings& f, int n, int y) {
             if (entry_at < bg_area) {
                 const uint32_t at = chars + vram[entry_at] * 64u + static_cast<uint32_t>(ty & 7) * 8 +
                                     static_cast<uint32_t>(tx & 7);
-                if (at < bg_area && vram[at]) pixel = bg_color(vram[at]);
+                if (at < bg_area) pixel = bg_palette_256[vram[at]];
             }
         }
         for (int m = 0; m < step && x + m < screen_width; ++m) out[x + m] = pixel;
@@ -161,8 +165,7 @@ void draw_bitmap_background(const frame_settings& f, int y) {
         if (tx >= 0 && tx < width && ty >= 0 && ty < height) {
             const uint32_t index = static_cast<uint32_t>(ty * width + tx);
             if (f.mode == 4) {
-                const uint8_t c = vram[frame_at + index];
-                if (c) pixel = bg_color(c);
+                pixel = bg_palette_256[vram[frame_at + index]];
             } else {
                 // Direct colour: every pixel is opaque, black included.
                 pixel = static_cast<uint16_t>(load16(vram, frame_at + index * 2) | opaque_bit);

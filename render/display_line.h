@@ -32,13 +32,13 @@ inline uint16_t load16(const uint8_t* area, uint32_t offset) {
     return v;
 }
 
-inline uint16_t bg_color(uint32_t index) {
-    return static_cast<uint16_t>(load16(palette_ram, index * 2) | opaque_bit);
-}
-
-inline uint16_t obj_color(uint32_t index) {
-    return static_cast<uint16_t>(load16(palette_ram, obj_palette_offset + index * 2) | opaque_bit);
-}
+// Both palettes as layer pixels (opaque_bit set), read once per frame: for
+// 16-colour tiles (index bank x 16 + nibble) with each bank's colour 0
+// transparent (0), and for 256-colour tiles with colour 0 transparent.
+extern uint16_t bg_palette_16[256];
+extern uint16_t bg_palette_256[256];
+extern uint16_t obj_palette_16[256];
+extern uint16_t obj_palette_256[256];
 
 // The registers of one frame that every line uses.
 struct frame_settings {
@@ -54,8 +54,11 @@ void draw_affine_background(const frame_settings& f, int n, int y);
 void draw_bitmap_background(const frame_settings& f, int y);
 
 // Sprites: decoded once per frame, then drawn line by line into line.obj,
-// line.obj_priority, line.obj_semi and line.obj_window.
+// line.obj_priority, line.obj_semi and line.obj_window (all cleared first).
+// The result tells what the line got: sprites_drawn, semi_transparent_drawn.
+inline constexpr int sprites_drawn = 1;
+inline constexpr int semi_transparent_drawn = 2;
 void prepare_sprites(const frame_settings& f);
-void draw_sprites(const frame_settings& f, int y);
+int draw_sprites(const frame_settings& f, int y);
 
 }  // namespace display_detail

@@ -60,26 +60,26 @@ uint16_t sample(const sprite& s, int tx, int ty) {
     if (bitmap_mode && tile < 512) return 0;
     const uint32_t p = static_cast<uint32_t>((ty & 7) * 8 + (tx & 7));
     if (s.deep) {
-        const uint8_t c = vram[obj_tiles_offset + ((tile * 32 + p) & obj_area_mask)];
-        return c ? obj_color(c) : 0;
+        return obj_palette_256[vram[obj_tiles_offset + ((tile * 32 + p) & obj_area_mask)]];
     }
     const uint8_t b = vram[obj_tiles_offset + ((tile * 32 + p / 2) & obj_area_mask)];
     const uint32_t nibble = (p & 1) ? b >> 4 : b & 15u;
-    return nibble ? obj_color(s.bank * 16 + nibble) : 0;
+    return obj_palette_16[s.bank * 16 + nibble];
 }
 
-// Puts one sprite pixel on column x of the line.
-void plot(const sprite& s, int x, uint16_t pixel) {
+// Puts one sprite pixel on column x of the line; returns what it drew.
+int plot(const sprite& s, int x, uint16_t pixel) {
     if (s.mode == 2) {
         line.obj_window[x] = 1;
-        return;
+        return 0;
     }
     // Sprites come in entry order: a later one wins only with a lower
     // priority value.
-    if (line.obj[x] && line.obj_priority[x] <= s.priority) return;
+    if (line.obj[x] && line.obj_priority[x] <= s.priority) return 0;
     line.obj[x] = pixel;
     line.obj_priority[x] = static_cast<uint8_t>(s.priority);
     line.obj_semi[x] = s.mode == 1;
+    return s.mode == 1 ? sprites_drawn | semi_transparent_drawn : sprites_drawn;
 }
 
 }  // namespace
@@ -127,10 +127,11 @@ void prepare_sprites(const frame_settings& f) {
     }
 }
 
-void draw_sprites(const frame_settings& f, int y) {
+int draw_sprites(const frame_settings& f, int y) {
     std::memset(line.obj, 0, sizeof line.obj);
     std::memset(line.obj_window, 0, sizeof line.obj_window);
-    if (!(f.dispcnt & 0x1000)) return;
+    if (!(f.dispcnt & 0x1000)) return 0;
+    int drawn = 0;
     int cycles = (f.dispcnt & 0x0020) ? line_cycles_hblank_free : line_cycles;
     for (int k = 0; k < sprite_count && cycles > 0; ++k) {
         const sprite& s = sprites[k];
@@ -159,9 +160,10 @@ void draw_sprites(const frame_settings& f, int y) {
                 ty = s.vflip ? s.h - 1 - row : row;
             }
             const uint16_t pixel = sample(s, tx, ty);
-            if (pixel) plot(s, sx, pixel);
+            if (pixel) drawn |= plot(s, sx, pixel);
         }
     }
+    return drawn;
 }
 
 }  // namespace display_detail
