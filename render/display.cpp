@@ -133,6 +133,7 @@ struct effect_settings {
     uint32_t eva, evb, evy;
     // What happens to a pixel with these front two layers: 0 nothing, or the kind.
     uint8_t action[6][6];
+    uint8_t candidates;  // the layers an effect may change (bit n: layer n)
 };
 
 effect_settings read_effects() {
@@ -150,6 +151,7 @@ effect_settings read_effects() {
             int act = 0;
             if (e.first >> top & 1) act = e.kind == 1 ? ((e.second >> below & 1) ? 1 : 0) : e.kind;
             e.action[top][below] = static_cast<uint8_t>(act);
+            if (act) e.candidates = static_cast<uint8_t>(e.candidates | 1u << top);
         }
     return e;
 }
@@ -311,8 +313,11 @@ void render_display(uint32_t* frame) {
         }
         for (int x = 0; x < screen_width; ++x) {
             const uint32_t top = stack.top[x];
-            const uint16_t c = (masks[x] & effects_bit) ? apply_effect(top, stack.below[x], effects)
-                                                        : static_cast<uint16_t>(top & color_mask);
+            // Only a first target or a semi-transparent sprite can change.
+            const bool candidate = (top & semi_flag) || (effects.candidates >> (top >> layer_shift & 7) & 1);
+            const uint16_t c = candidate && (masks[x] & effects_bit)
+                                   ? apply_effect(top, stack.below[x], effects)
+                                   : static_cast<uint16_t>(top & color_mask);
             out[x] = to_pixel[c];
         }
     }

@@ -7,6 +7,7 @@
 #include "hw/oam.h"
 #include "hw/registers.h"
 #include "render/display_line.h"
+#include "render/row_masks.h"
 
 namespace display_detail {
 
@@ -65,6 +66,25 @@ uint16_t sample(const sprite& s, int tx, int ty) {
     const uint8_t b = vram[obj_tiles_offset + ((tile * 32 + p / 2) & obj_area_mask)];
     const uint32_t nibble = (p & 1) ? b >> 4 : b & 15u;
     return obj_palette_16[s.bank * 16 + nibble];
+}
+
+// Row r (0..7) of tile row `tr`, tile column `tc` of a sprite as eight
+// colour indices, pixel k in byte k; 0 where the tile is not shown.
+uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
+    const uint32_t unit = s.deep ? 2 : 1;
+    uint32_t tile = one_dimensional ? s.tile0 + (tr * static_cast<uint32_t>(s.w / 8) + tc) * unit
+                                    : (s.deep ? s.tile0 & ~1u : s.tile0) + tr * 32 + tc * unit;
+    tile &= 1023;
+    if (bitmap_mode && tile < 512) return 0;
+    uint64_t row = 0;
+    if (s.deep) {
+        std::memcpy(&row, vram + obj_tiles_offset + ((tile * 32 + r * 8) & obj_area_mask), 8);
+    } else {
+        uint32_t packed;
+        std::memcpy(&packed, vram + obj_tiles_offset + ((tile * 32 + r * 4) & obj_area_mask), 4);
+        row = spread_nibbles(packed);
+    }
+    return row;
 }
 
 // Puts one sprite pixel on column x of the line; returns what it drew.
@@ -144,6 +164,26 @@ int draw_sprites(const frame_settings& f, int y) {
         // Under mosaic a block of rows and columns shows its first one,
         // counted on the screen, never above or left of the sprite.
         const int row = s.mosaic ? std::max(0, iy - y % f.mosaic_obj_h) : iy;
+        if (!s.affine && !s.mosaic) {
+            // A tile row at a time: eight pixels from one fetch.
+            const int ty = s.vflip ? s.h - 1 - row : row;
+            const uint16_t* colors = s.deep ? obj_palette_256 : obj_palette_16 + s.bank * 16;
+            const int tiles = s.w / 8;
+            for (int c = 0; c < tiles; ++c) {
+                const int x0 = s.x + 8 * (s.hflip ? tiles - 1 - c : c);
+                if (x0 >= screen_width || x0 + 8 <= 0) continue;
+                uint64_t pixels = tile_row(s, static_cast<uint32_t>(ty >> 3), static_cast<uint32_t>(c),
+                                           static_cast<uint32_t>(ty & 7));
+                if (!pixels) continue;
+                if (s.hflip) pixels = __builtin_bswap64(pixels);
+                for (int k = 0; k < 8; ++k, pixels >>= 8) {
+                    const int sx = x0 + k;
+                    const uint16_t pixel = colors[pixels & 255];
+                    if (pixel && sx >= 0 && sx < screen_width) drawn |= plot(s, sx, pixel);
+                }
+            }
+            continue;
+        }
         const int first = std::max(0, -s.x), last = std::min(s.box_w, screen_width - s.x);
         for (int ix = first; ix < last; ++ix) {
             const int sx = s.x + ix;
