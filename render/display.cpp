@@ -157,9 +157,11 @@ effect_settings read_effects() {
 }
 
 // The two front layers of each column of a line, as layer entries: bits 0-14
-// the colour, bits 16-18 the layer (0-3 a background, 4 the sprites, 5 the
+// the colour, bit 15 set where the frame's effect may change the layer as a
+// first target, bits 16-18 the layer (0-3 a background, 4 the sprites, 5 the
 // backdrop), bit 19 a semi-transparent sprite, bits 20-22 the priority (4
 // for the backdrop, behind everything).
+constexpr uint32_t candidate_flag = 1u << 15;
 constexpr int layer_shift = 16;
 constexpr uint32_t semi_flag = 1u << 19;
 constexpr int priority_shift = 20;
@@ -170,6 +172,14 @@ struct line_stack {
     uint32_t below[screen_width];
 };
 line_stack stack;
+
+// Effect results of the frame by their two layers, in a small direct-mapped table.
+constexpr int memo_bits = 8;
+constexpr int memo_size = 1 << memo_bits;
+struct effect_memo {
+    uint32_t top[memo_size], below[memo_size], pixel[memo_size];
+};
+effect_memo memo;
 
 // Puts a background's opaque pixels in front of what the line holds so far
 // (the backgrounds come back to front); where a window hides the layer,
@@ -185,8 +195,7 @@ void push_layer(const uint16_t* pixels, uint32_t tag, uint8_t bit, const uint8_t
 
 // Puts the sprites' pixels among the backgrounds: a sprite lies in front of
 // every background of its priority or a higher value.
-void push_sprites(const uint8_t* masks, bool windows) {
-    constexpr uint32_t tag = static_cast<uint32_t>(layer_obj) << layer_shift;
+void push_sprites(const uint8_t* masks, bool windows, uint32_t tag) {
     for (int x = 0; x < screen_width; ++x) {
         if (!line.obj[x] || (windows && !(masks[x] & 0x10))) continue;
         const uint32_t p = line.obj_priority[x];
@@ -276,9 +285,15 @@ void render_display(uint32_t* frame) {
     const window_settings windows = read_windows(f.dispcnt);
     const effect_settings effects = read_effects();
     prepare_sprites(f);
-    const uint32_t backdrop_entry =
-        backdrop | static_cast<uint32_t>(layer_backdrop) << layer_shift | 4u << priority_shift;
+    // The layers' tags, with the flag of those the effect may change.
+    const auto tag_of = [&effects](uint32_t layer, uint32_t priority) {
+        return layer << layer_shift | priority << priority_shift |
+               ((effects.candidates >> layer & 1) ? candidate_flag : 0);
+    };
+    const uint32_t backdrop_entry = backdrop | tag_of(layer_backdrop, 4);
+    const uint32_t sprite_tag = tag_of(layer_obj, 0);
     const uint32_t* to_pixel = pixel_table();
+    std::fill(memo.top, memo.top + memo_size, ~0u);  // no entry has every bit set
 
     uint8_t masks[screen_width];
     for (int y = 0; y < screen_height; ++y) {
@@ -299,10 +314,10 @@ void render_display(uint32_t* frame) {
         std::fill(stack.below, stack.below + screen_width, backdrop_entry);
         for (int k = 0; k < count; ++k) {
             const uint32_t n = static_cast<uint32_t>(order[k]);
-            push_layer(line.bg[n], n << layer_shift | static_cast<uint32_t>(priority[k]) << priority_shift,
+            push_layer(line.bg[n], tag_of(n, static_cast<uint32_t>(priority[k])),
                        static_cast<uint8_t>(1u << n), masks, windows.any);
         }
-        if (line_sprites) push_sprites(masks, windows.any);
+        if (line_sprites) push_sprites(masks, windows.any, sprite_tag);
 
         uint32_t* out = frame + static_cast<ptrdiff_t>(y) * screen_width;
         // Without an effect and without a semi-transparent sprite over a
@@ -314,11 +329,19 @@ void render_display(uint32_t* frame) {
         for (int x = 0; x < screen_width; ++x) {
             const uint32_t top = stack.top[x];
             // Only a first target or a semi-transparent sprite can change.
-            const bool candidate = (top & semi_flag) || (effects.candidates >> (top >> layer_shift & 7) & 1);
-            const uint16_t c = candidate && (masks[x] & effects_bit)
-                                   ? apply_effect(top, stack.below[x], effects)
-                                   : static_cast<uint16_t>(top & color_mask);
-            out[x] = to_pixel[c];
+            if (!(top & (candidate_flag | semi_flag)) || !(masks[x] & effects_bit)) {
+                out[x] = to_pixel[top & color_mask];
+                continue;
+            }
+            // The same two layers give the same result: remembered for the frame.
+            const uint32_t below = stack.below[x];
+            const uint32_t slot = ((top * 0x9E3779B1u) ^ (below * 0x85EBCA77u)) >> (32 - memo_bits);
+            if (memo.top[slot] != top || memo.below[slot] != below) {
+                memo.top[slot] = top;
+                memo.below[slot] = below;
+                memo.pixel[slot] = to_pixel[apply_effect(top, below, effects)];
+            }
+            out[x] = memo.pixel[slot];
         }
     }
 }

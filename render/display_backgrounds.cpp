@@ -49,6 +49,31 @@ affine_line affine_start(int n, int row) {
     return {x, y, pa, pc};
 }
 
+// Row py (0..7, before a vertical flip) of the tile that the map entry at
+// entry_at names, as eight colour indices with pixel k in byte k, and the
+// palette they index (`colors`). All transparent past the background area.
+uint64_t fetch_tile_row(uint32_t entry_at, uint32_t chars, uint32_t py, bool deep, const uint16_t*& colors) {
+    colors = bg_palette_256;
+    if (entry_at + 2 > bg_area) return 0;
+    const uint16_t e = load16(vram, entry_at);
+    const uint32_t tile = e & 0x3FF;
+    const uint32_t ty = (e & 0x0800) ? 7 - py : py;
+    uint64_t row = 0;
+    if (deep) {
+        const uint32_t at = chars + tile * 64 + ty * 8;
+        if (at < bg_area) std::memcpy(&row, vram + at, 8);
+    } else {
+        const uint32_t at = chars + tile * 32 + ty * 4;
+        if (at < bg_area) {
+            uint32_t packed;
+            std::memcpy(&packed, vram + at, 4);
+            row = spread_nibbles(packed);
+        }
+        colors = bg_palette_16 + static_cast<uint32_t>(e >> 12) * 16;
+    }
+    return (e & 0x0400) ? __builtin_bswap64(row) : row;  // flipped across
+}
+
 }  // namespace
 
 void draw_text_background(const frame_settings& f, int n, int y) {
@@ -71,33 +96,22 @@ void draw_text_background(const frame_settings& f, int n, int y) {
     const uint32_t py = my & 7;
 
     const int step = mosaic ? f.mosaic_bg_w : 1;
+    uint32_t fetched_at = ~0u;  // the map entry whose row is in `tile_pixels`
+    uint64_t tile_pixels = 0;
+    const uint16_t* colors = bg_palette_256;
     for (int x = 0; x < screen_width;) {
         const uint32_t mx = (static_cast<uint32_t>(x) + hofs) & width_mask;
         const uint32_t entry_at = row_blocks + (mx >> 8) * 0x800 + ((mx & 255) >> 3) * 2;
         // Without mosaic, every column of this tile up to the screen's edge.
         const int run = mosaic ? 1 : std::min<int>(8 - static_cast<int>(mx & 7), screen_width - x);
         // The tile's row as eight colour indices (0 transparent), pixel k in
-        // byte k; a row past the background area stays transparent.
-        uint64_t row = 0;
-        const uint16_t* colors = bg_palette_256;
-        if (entry_at + 2 <= bg_area) {
-            const uint16_t e = load16(vram, entry_at);
-            const uint32_t tile = e & 0x3FF;
-            const uint32_t ty = (e & 0x0800) ? 7 - py : py;
-            if (deep) {
-                const uint32_t at = chars + tile * 64 + ty * 8;
-                if (at < bg_area) std::memcpy(&row, vram + at, 8);
-            } else {
-                const uint32_t at = chars + tile * 32 + ty * 4;
-                if (at < bg_area) {
-                    uint32_t packed;
-                    std::memcpy(&packed, vram + at, 4);
-                    row = spread_nibbles(packed);
-                }
-                colors = bg_palette_16 + static_cast<uint32_t>(e >> 12) * 16;
-            }
-            if (e & 0x0400) row = __builtin_bswap64(row);  // flipped across
+        // byte k; a row past the background area stays transparent. Mosaic
+        // blocks often sample one tile more than once: it is fetched once.
+        if (entry_at != fetched_at) {
+            fetched_at = entry_at;
+            tile_pixels = fetch_tile_row(entry_at, chars, py, deep, colors);
         }
+        uint64_t row = tile_pixels;
         row >>= 8 * (mx & 7);
         if (!mosaic) {
             for (int k = 0; k < run; ++k, row >>= 8) out[x++] = colors[row & 255];

@@ -185,6 +185,22 @@ int draw_sprites(const frame_settings& f, int y) {
             continue;
         }
         const int first = std::max(0, -s.x), last = std::min(s.box_w, screen_width - s.x);
+        if (s.affine && !s.mosaic) {
+            // The matrix maps from the box's centre to the sprite's; the
+            // texture position (8.8) steps by (PA, PC) per column.
+            const int dx = first - s.box_w / 2, dy = row - s.box_h / 2;
+            int32_t ux = s.pa * dx + s.pb * dy + (s.w / 2) * 256;
+            int32_t uy = s.pc * dx + s.pd * dy + (s.h / 2) * 256;
+            for (int ix = first; ix < last; ++ix, ux += s.pa, uy += s.pc) {
+                const int tx = ux >> 8, ty = uy >> 8;
+                if (static_cast<unsigned>(tx) >= static_cast<unsigned>(s.w) ||
+                    static_cast<unsigned>(ty) >= static_cast<unsigned>(s.h))
+                    continue;
+                const uint16_t pixel = sample(s, tx, ty);
+                if (pixel) drawn |= plot(s, s.x + ix, pixel);
+            }
+            continue;
+        }
         for (int ix = first; ix < last; ++ix) {
             const int sx = s.x + ix;
             const int col = s.mosaic ? std::max(0, ix - sx % f.mosaic_obj_w) : ix;
