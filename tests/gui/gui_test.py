@@ -3,7 +3,7 @@
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
-       fullscreen, display-scale, pad-nintendo, pad-boot
+       fullscreen, display-scale, pad-nintendo, pad-boot, picture
 """
 
 import argparse
@@ -14,8 +14,8 @@ import sys
 import time
 import traceback
 
-from gui_harness import (BLACK_DIGEST, WORDS, Failure, Image, Session, expect, read_state_log, run_capture,
-                         wait_for, whole_intro_frames)
+from gui_harness import (BLACK_DIGEST, WORDS, Failure, Image, Session, expect, picture_timeline, read_state_log,
+                         run_capture, scene_frames, wait_for, whole_intro_frames)
 
 MAIN_TITLE = WORDS["product_window_title"]
 NOTICE_TITLE = WORDS["product_no_image_caption"]
@@ -165,6 +165,7 @@ KEY_CASES = [
     (["KP_Down"], 0x037F),
     (["x", "z", "BackSpace", "KP_Enter"], 0x03F0),   # the soft-reset combination, Enter on the keypad
     (["q"], 0x03FF),
+    (["F2"], 0x03FF),   # the picture switch: not a handheld button
 ]
 def case_keys(session, args):
     session.start_x()
@@ -216,6 +217,7 @@ PAD_CASES = [
     ([("axis", "left_x", 12000), ("axis", "left_y", -12000), ("axis", "left_trigger", -16384)], 0x03FF),
     ([("button", "west", 1), ("button", "north", 1), ("button", "guide", 1), ("axis", "right_x", 32767),
       ("axis", "right_y", 32767)], 0x03FF),                                  # what does nothing
+    ([("button", "right_stick", 1)], 0x03FF),                               # the picture switch
     ([("button", "dpad_left", 1), ("axis", "left_x", 32767)], 0x03CF),       # opposite directions
 ]
 
@@ -500,6 +502,37 @@ def case_skip_keys(session, args):
         session.stop()
 
 
+def case_picture(session, args):
+    """F2 during the first text scene shows the whole display: scene 2, black
+    in the sprite layer, shows its background at the moment the headless run
+    shows it. F2 again gives the sprite layer back (scene 3's text on black)."""
+    rows, whole = picture_timeline(args.capture, args.rom, whole_intro_frames(args.capture, args.rom),
+                                   os.path.join(session.work, "capture"))
+    sprites = {r["frame"]: r["digest"] for r in rows}
+    only_sprites = set(sprites.values()) - set(whole.values())
+    text_0 = {sprites[n] for n in scene_frames(rows, 0)} & only_sprites
+    scene_2 = {whole[n] for n in scene_frames(rows, 2)}
+    text_3 = {sprites[n] for n in scene_frames(rows, 3)} & only_sprites
+    expect(text_0 and text_3, "the capture's text scenes show nothing of their own")
+    expect(BLACK not in scene_2 and all(sprites[n] == BLACK for n in scene_frames(rows, 2)),
+           "scene 2 is not black in the sprite layer and lit in the whole display")
+
+    window = start(session, args, args.rom)
+
+    def showing(pictures):
+        session.check_alive("the intro")
+        return session.screenshot(window).sample(240, 160).frame_digest() in pictures
+    wait_for("the sprite layer's first text scene", lambda: showing(text_0), 30, 0.02)
+    session.hold_key(window, "F2")
+    wait_for("scene 2's background in the whole display", lambda: showing(scene_2), 20, 0.02)
+    session.screenshot(window, session.shot_path("whole-scene-2.png"))
+    session.hold_key(window, "F2")
+    wait_for("scene 3's text on black: the sprite layer again", lambda: showing(text_3), 20, 0.02)
+    session.close(window)
+    code = session.wait_exit()
+    expect(code == 0, f"exit code {code} after closing the window, expected 0")
+
+
 # ---------------------------------------------------------------------------
 # Fullscreen and the desktop's scale.
 
@@ -593,7 +626,7 @@ def case_display_scale(session, args):
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
          "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
-         "pad-boot": case_pad_boot}
+         "pad-boot": case_pad_boot, "picture": case_picture}
 
 
 def main():

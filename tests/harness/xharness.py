@@ -528,6 +528,26 @@ def read_state_log(path):
     return rows
 
 
+def picture_timeline(capture, rom, frames, directory):
+    """Both pictures of the headless run over frames 1..frames: its state-log
+    rows for the sprite layer, and {frame: digest} of the whole display."""
+    os.makedirs(directory, exist_ok=True)
+    logs = {}
+    for picture in ("sprites", "whole"):
+        logs[picture] = os.path.join(directory, f"states-{picture}.csv")
+        run_capture(capture, "--rom", rom, "--trust-image", "--frames", str(frames), "--picture", picture,
+                    "--state-log", logs[picture])
+    rows = read_state_log(logs["sprites"])
+    whole = {row["frame"]: row["digest"] for row in read_state_log(logs["whole"])}
+    expect(len(rows) == frames and len(whole) == frames, "the capture did not log every frame")
+    return rows, whole
+
+
+def scene_frames(rows, scene_index):
+    """The frames of an intro scene (in the scene stage) in a state log."""
+    return [r["frame"] for r in rows if (r["game_mode"], r["mode_stage"], r["scene_index"]) == (1, 2, scene_index)]
+
+
 def frame_list(numbers):
     """Ascending frame numbers as the capture's list: 25-40,60,..."""
     runs = []

@@ -218,7 +218,7 @@ art_grid castle() {
     disc(c, 168, 112, 14, 0, 8);
     disc(c, 168, 112, 9, 0, 14);
     skyline(c, "7899a9876789abba9877654567899877", 140, 9, 13);
-    skyline(c, "33445566778899aa99887766554433cc", 172, 10, 10);
+    skyline(c, "33445566778899aa9988776655443333", 172, 10, 10);
     place(c, stamp("castle"), 104, 118);
     for (int x = 0; x < side; ++x)  // the shake shows the last rows above the first
         for (int y = 250; y < side; ++y) c.set(x, y, 1);
