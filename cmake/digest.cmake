@@ -1,6 +1,6 @@
 # The SHA-1 an accepted cartridge image must have, as 40 hex digits. The
 # default is the digest of the demo cartridge the build generates.
-set(ORVALIS_DEMO_SHA1 "909c535d8ccca9a5fdaefb9108373b7e4d42c086")
+set(ORVALIS_DEMO_SHA1 "af3ad052b22c196bbffbeba48efccbac8a448039")
 # Left empty, the build follows the demo cartridge's digest, so a build folder
 # configured before the artwork changed still accepts the current image.
 set(ORVALIS_ROM_SHA1 "" CACHE STRING "SHA-1 of the accepted cartridge image (40 hex digits; empty: the demo cartridge)")
