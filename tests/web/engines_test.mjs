@@ -99,11 +99,11 @@ async function webkit(url, [width, height]) {
     upload: (selector, file) => driver.findElement(By.css(selector)).sendKeys(file),
     click: (selector) => driver.findElement(By.css(selector)).click(),
     hold: async (key, ms) => {
-      const name = { Enter: Key.ENTER }[key] || key;
+      const name = { Enter: Key.ENTER, F2: Key.F2 }[key] || key;
       await driver.actions().keyDown(name).pause(ms).keyUp(name).perform();
     },
-    down: (key) => driver.actions().keyDown({ Enter: Key.ENTER }[key] || key).perform(),
-    up: (key) => driver.actions().keyUp({ Enter: Key.ENTER }[key] || key).perform(),
+    down: (key) => driver.actions().keyDown({ Enter: Key.ENTER, F2: Key.F2 }[key] || key).perform(),
+    up: (key) => driver.actions().keyUp({ Enter: Key.ENTER, F2: Key.F2 }[key] || key).perform(),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')),
     close: async () => { await driver.quit().catch(() => {}); service.kill(); xvfb.kill(); },
   };
@@ -294,6 +294,31 @@ cases.content_security_policy = async (engine) => {
     expect(await page.run('return window.injected === undefined;'), 'an injected inline script ran');
     // Firefox reports the refusal as a page error too: this case's own doing.
     if (page.problems) await sleep(200).then(() => page.problems.splice(problemsBefore));
+  } finally {
+    await page.close();
+  }
+};
+
+// F2 during the first text scene shows the whole display (scene 2's
+// background, black in the sprite layer, as the headless run shows it), with
+// the title bar's switch pressed; F2 again gives the sprite layer back.
+cases.picture = async (engine, name) => {
+  const page = await engine(pageUrl, [1100, 800]);
+  try {
+    await chooserOpen(page);
+    await page.upload('#rom-input', path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('the sprite layer: a frame of the first text scene',
+                  async () => reference.firstScene.has(await digest(page)), 20000, 20);
+    const pressed = () => page.run("return document.getElementById('picture').getAttribute('aria-pressed');");
+    await page.hold('F2', 150);
+    await waitFor("scene 2's background in the whole display",
+                  async () => reference.whole.get(2).has(await digest(page)), 20000, 20);
+    expect(await pressed() === 'true', 'the switch is not shown pressed with the whole display');
+    if (shots) await page.screenshot(path.join(shots, `${name}-whole-display.png`));
+    await page.hold('F2', 150);
+    await waitFor("scene 3's text on black: the sprite layer again",
+                  async () => reference.sprites.get(3).has(await digest(page)), 20000, 20);
+    expect(await pressed() === 'false', 'the switch is still shown pressed with the sprite layer');
   } finally {
     await page.close();
   }

@@ -76,28 +76,43 @@ export const black = BigInt('0x' + frameDigest(new Uint8Array(240 * 160 * 4)));
 export const canvasDigestScript = `return (${frameDigest.toString()})(
   document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 160).data);`;
 
-// The capture's state log, a row per frame by column name.
-export function readStateLog(log) {
+// The capture's state log, a row per frame by column name; `write`, when
+// given, writes it first.
+export function readStateLog(log, write) {
+  if (write) write();
   const [header, ...lines] = fs.readFileSync(log, 'utf8').trim().split('\n').map((line) => line.split(','));
   return lines.map((fields) => Object.fromEntries(header.map((name, i) => [name, fields[i]])));
 }
 
-// The digests of the first text scene's frames that show something, from the
-// capture tool of the native build, run over the whole intro.
+// The digests of each intro scene's frames in both pictures, from the capture
+// tool of the native build, run over the whole intro: firstScene (the first
+// text scene's frames that show something, in the sprite layer), and by scene
+// index `sprites` (the sprite layer's pictures found in no frame of the whole
+// display) and `whole` (the whole display's pictures).
 export function loadReference(releaseDir, rom, work) {
   const capture = (...more) => execFileSync(path.join(releaseDir, 'orvalis-capture'),
     ['--rom', rom, '--trust-image', ...more], { encoding: 'utf8' });
-  const log = path.join(work, 'state.csv');
   const introLength = Number(capture('--intro-length').trim());
-  capture('--frames', String(introLength), '--state-log', log);
-  const scenes = new Map();
-  for (const row of readStateLog(log)) {
-    if (row.game_mode !== '1' || row.mode_stage !== '2') continue;
-    const scene = Number(row.scene_index);
-    if (!scenes.has(scene)) scenes.set(scene, new Set());
-    const digest = BigInt('0x' + row.digest);
-    if (digest !== black) scenes.get(scene).add(digest);
+  const logs = {};
+  for (const picture of ['sprites', 'whole']) {
+    logs[picture] = readStateLog(path.join(work, `state-${picture}.csv`), () =>
+      capture('--frames', String(introLength), '--picture', picture, '--state-log',
+              path.join(work, `state-${picture}.csv`)));
   }
-  expect(scenes.get(0)?.size, 'the capture shows no first text scene');
-  return { firstScene: scenes.get(0) };
+  const byScene = (rows, keep) => {
+    const scenes = new Map();
+    for (const row of rows) {
+      if (row.game_mode !== '1' || row.mode_stage !== '2') continue;
+      const scene = Number(row.scene_index);
+      if (!scenes.has(scene)) scenes.set(scene, new Set());
+      const digest = BigInt('0x' + row.digest);
+      if (keep(digest)) scenes.get(scene).add(digest);
+    }
+    return scenes;
+  };
+  const wholePictures = new Set(logs.whole.map((row) => BigInt('0x' + row.digest)));
+  const firstScene = byScene(logs.sprites, (digest) => digest !== black).get(0);
+  expect(firstScene?.size, 'the capture shows no first text scene');
+  return { firstScene, sprites: byScene(logs.sprites, (digest) => !wholePictures.has(digest)),
+           whole: byScene(logs.whole, () => true) };
 }

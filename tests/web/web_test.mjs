@@ -175,7 +175,8 @@ cases.keys = async () => {
   await waitFor('the first keyboard poll', async () => (await keyinput(page)) === 0x03FF);
   const pressed = [['x', 0x03FE], ['X', 0x03FE], ['z', 0x03FD], ['Backspace', 0x03FB], ['Enter', 0x03F7],
                    ['ArrowRight', 0x03EF], ['ArrowLeft', 0x03DF], ['ArrowUp', 0x03BF], ['ArrowDown', 0x037F],
-                   ['s', 0x02FF], ['a', 0x01FF], ['NumpadEnter', 0x03F7], ['q', 0x03FF]];
+                   ['s', 0x02FF], ['a', 0x01FF], ['NumpadEnter', 0x03F7], ['q', 0x03FF],
+                   ['F2', 0x03FF]];  // the picture switch: not a handheld button
   for (const [key, expected] of pressed) {
     await page.keyboard.down(key);
     try {
@@ -304,6 +305,7 @@ cases.gamepad = async () => {
     ['left stick right', [], [1, 0, 0, 0], 0x03EF], ['left stick up and left', [], [-0.9, -0.9, 0, 0], 0x039F],
     ['the dead half', [], [0.4, -0.4, 0, 0], 0x03FF],
     ['west, north, guide, the right stick', [2, 3, 16], [0, 0, 1, 1], 0x03FF],
+    ['the right stick pressed: the picture switch', [11], [0, 0, 0, 0], 0x03FF],
   ];
   for (const [what, buttons, axes, expected] of rows) {
     await set(0, buttons, axes);
@@ -603,6 +605,60 @@ cases.touch_skip = async () => {
     expect(await canvasDigest(page) === black, 'the picture showed sprites again after the skip');
     await sleep(50);
   }
+  expect(page.problems.length === 0, page.problems.join('; '));
+  await page.context().close();
+};
+
+// The picture switch: F2 (a real key press through Chromium's input) during
+// the first text scene shows the whole display, scene 2's background (black
+// in the sprite layer) at the moment the headless run shows it, with the
+// title bar's switch pressed; F2 again gives the sprite layer back (scene 3's
+// text on black), and the program never saw a button.
+const pictureSwitched = async (page, press) => {
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('the sprite layer: a frame of the first text scene',
+                async () => reference.firstScene.has(await canvasDigest(page)), 15000, 10);
+  const pressed = () => page.locator('#picture').getAttribute('aria-pressed');
+  expect(await pressed() === 'false', 'the switch shows the whole display at the start');
+  await press();
+  await waitFor("scene 2's background in the whole display",
+                async () => reference.whole.get(2).has(await canvasDigest(page)), 15000, 10);
+  expect(await pressed() === 'true', 'the switch is not shown pressed with the whole display');
+  await shot(page, 'whole-display');
+  await press();
+  await waitFor("scene 3's text on black: the sprite layer again",
+                async () => reference.sprites.get(3).has(await canvasDigest(page)), 15000, 10);
+  expect(await pressed() === 'false', 'the switch is still shown pressed with the sprite layer');
+  expect(await keyinput(page) === 0x03FF, 'KEYINPUT changed');
+};
+
+cases.picture_key = async () => {
+  const page = await openPage();
+  await pictureSwitched(page, async () => {
+    await page.keyboard.down('F2');
+    await sleep(100);
+    await page.keyboard.up('F2');
+  });
+  await page.click('#close');
+  await waitFor('the ended state', () => exitCode(page));
+  await closePage(page);
+};
+
+// The same by the title bar's switch on a phone: a real tap, on a control of
+// at least 44 x 44 CSS pixels that says what it does and whether it is on.
+cases.picture_touch = async () => {
+  const page = await openTouchPage(touchScreens.phone_landscape);
+  const control = page.getByRole('button', { name: 'Whole display', exact: true });
+  expect(await control.count() === 1, 'no single button named Whole display');
+  const cdp = await page.context().newCDPSession(page);
+  await pictureSwitched(page, async () => {
+    const box = await control.boundingBox();
+    expect(box.width >= 44 && box.height >= 44, `the switch is ${box.width} x ${box.height}, not 44 x 44`);
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+    await sleep(60);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  });
   expect(page.problems.length === 0, page.problems.join('; '));
   await page.context().close();
 };

@@ -21,8 +21,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
 from xharness import (SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS, BellWatch, Desk, Failure,  # noqa: E402
-                      differing_pixels, expect, frame_list, picture_digest, read_state_log, run_capture,
-                      wait_for, whole_intro_frames)
+                      differing_pixels, expect, frame_list, picture_digest, picture_timeline, read_state_log,
+                      run_capture, scene_frames, wait_for, whole_intro_frames)
 
 POLL = 0.1
 
@@ -437,6 +437,39 @@ def test_play(args):
         program.stop()
 
 
+def test_picture(args):
+    """F2 during the first text scene shows the whole display (scene 2's
+    background, black in the sprite layer, at the moment the headless run
+    shows it); F2 again gives the sprite layer back (scene 3's text on black)."""
+    release = args.release_dir
+    rom, capture = os.path.join(release, "orvalis-demo.gba"), os.path.join(release, "orvalis-capture")
+    rows, whole = picture_timeline(capture, rom, args.frames or whole_intro_frames(capture, rom),
+                                   os.path.join(os.environ["ORVALIS_WINE_TMP"], "pictures"))
+    sprites = {r["frame"]: r["digest"] for r in rows}
+    only_sprites = set(sprites.values()) - set(whole.values())
+    text_0 = {sprites[n] for n in scene_frames(rows, 0)} & only_sprites
+    scene_2 = {whole[n] for n in scene_frames(rows, 2)}
+    text_3 = {sprites[n] for n in scene_frames(rows, 3)} & only_sprites
+    expect(text_0 and text_3 and scene_2, "the capture's scenes show nothing of their own")
+
+    screen = Screen()
+    program, main_window, dialog = start_main(args, screen)
+    try:
+        type_path(dialog, rom)
+
+        def showing(pictures):
+            expect(program.process.poll() is None, "the program ended during the intro")
+            return picture_digest(screen.sampled(main_window)) in pictures
+        wait_for("the sprite layer's first text scene", lambda: showing(text_0), 30, POLL / 4)
+        hold(main_window, "F2")
+        wait_for("scene 2's background in the whole display", lambda: showing(scene_2), 20, POLL / 4)
+        hold(main_window, "F2")
+        wait_for("scene 3's text on black: the sprite layer again", lambda: showing(text_3), 20, POLL / 4)
+        close_and_expect_exit(program, screen, main_window)
+    finally:
+        program.stop()
+
+
 def test_zip_play(args):
     """The release zip as a Windows player gets it: unpacked, its program
     plays its own demo cartridge (a picture equal to a headless frame) and
@@ -513,6 +546,7 @@ KEY_CASES = [
     (["x", "z", "BackSpace", "Return"], 0x03F0),     # the soft-reset combination
     (["Left", "Right"], 0x03CF),                     # opposite directions both held
     (["q"], 0x03FF),                                 # an unmapped key
+    (["F2"], 0x03FF),                                # the picture switch: not a handheld button
 ]
 
 
@@ -571,7 +605,8 @@ PAD_CASES = [
     ((), 0, 0, 0, 32767, 0, 0, 0x03BF), ((), 0, 0, 0, -32768, 0, 0, 0x037F),
     ((), 0, 0, 30000, 30000, 0, 0, 0x03AF),                                        # up and right
     ((), 100, 100, 12000, -12000, 0, 0, 0x03FF),                                   # the dead half
-    (("x", "y", "left_thumb", "right_thumb"), 0, 0, 0, 0, 32767, 32767, 0x03FF),  # what does nothing
+    (("x", "y", "left_thumb"), 0, 0, 0, 0, 32767, 32767, 0x03FF),  # what does nothing
+    (("right_thumb",), 0, 0, 0, 0, 0, 0, 0x03FF),                   # the picture switch
 ]
 
 
@@ -872,6 +907,7 @@ TESTS = {
     "cancel": test_cancel,
     "wrong_size": test_wrong_size,
     "play": test_play,
+    "picture": test_picture,
     "window_size": test_window_size,
     "unicode_path": test_unicode_path,
     "zip_play": test_zip_play,
