@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct golden_picture {
     const char* file;
     const char* option;  // the capture tool's --picture
 };
+
+// Named by its picture in test output.
+void PrintTo(const golden_picture& picture, std::ostream* out) { *out << picture.option; }
 
 class golden : public ::testing::TestWithParam<golden_picture> {};
 

@@ -88,7 +88,8 @@ export function readStateLog(log, write) {
 // tool of the native build, run over the whole intro: firstScene (the first
 // text scene's frames that show something, in the sprite layer), and by scene
 // index `sprites` (the sprite layer's pictures found in no frame of the whole
-// display) and `whole` (the whole display's pictures).
+// display) and `whole` (the whole display's pictures of frames that show a
+// background, not the backdrop alone).
 export function loadReference(releaseDir, rom, work) {
   const capture = (...more) => execFileSync(path.join(releaseDir, 'orvalis-capture'),
     ['--rom', rom, '--trust-image', ...more], { encoding: 'utf8' });
@@ -106,13 +107,14 @@ export function loadReference(releaseDir, rom, work) {
       const scene = Number(row.scene_index);
       if (!scenes.has(scene)) scenes.set(scene, new Set());
       const digest = BigInt('0x' + row.digest);
-      if (keep(digest)) scenes.get(scene).add(digest);
+      if (keep(digest, row)) scenes.get(scene).add(digest);
     }
     return scenes;
   };
+  const backgroundShown = (row) => (parseInt(row.dispcnt, 16) & 0x0F00) !== 0;
   const wholePictures = new Set(logs.whole.map((row) => BigInt('0x' + row.digest)));
   const firstScene = byScene(logs.sprites, (digest) => digest !== black).get(0);
   expect(firstScene?.size, 'the capture shows no first text scene');
   return { firstScene, sprites: byScene(logs.sprites, (digest) => !wholePictures.has(digest)),
-           whole: byScene(logs.whole, () => true) };
+           whole: byScene(logs.whole, (digest, row) => backgroundShown(row)) };
 }

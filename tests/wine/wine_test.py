@@ -448,7 +448,8 @@ def test_picture(args):
     sprites = {r["frame"]: r["digest"] for r in rows}
     only_sprites = set(sprites.values()) - set(whole.values())
     text_0 = {sprites[n] for n in scene_frames(rows, 0)} & only_sprites
-    scene_2 = {whole[n] for n in scene_frames(rows, 2)}
+    # Scene 2's frames that show its background (its first frames show the backdrop alone).
+    scene_2 = {whole[n] for n in scene_frames(rows, 2) if rows[n - 1]["dispcnt"] & 0x0F00}
     text_3 = {sprites[n] for n in scene_frames(rows, 3)} & only_sprites
     expect(text_0 and text_3 and scene_2, "the capture's scenes show nothing of their own")
 
