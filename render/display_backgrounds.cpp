@@ -69,7 +69,7 @@ uint64_t fetch_tile_row(uint32_t entry_at, uint32_t chars, uint32_t py, bool dee
             std::memcpy(&packed, vram + at, 4);
             row = spread_nibbles(packed);
         }
-        colors = bg_palette_16 + static_cast<uint32_t>(e >> 12) * 16;
+        colors = bg_palette_16 + static_cast<size_t>(e >> 12) * 16;
     }
     return (e & 0x0400) ? __builtin_bswap64(row) : row;  // flipped across
 }

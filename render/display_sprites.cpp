@@ -167,7 +167,8 @@ int draw_sprites(const frame_settings& f, int y) {
         if (!s.affine && !s.mosaic) {
             // A tile row at a time: eight pixels from one fetch.
             const int ty = s.vflip ? s.h - 1 - row : row;
-            const uint16_t* colors = s.deep ? obj_palette_256 : obj_palette_16 + s.bank * 16;
+            const uint16_t* colors =
+                s.deep ? obj_palette_256 : obj_palette_16 + static_cast<size_t>(s.bank) * 16;
             const int tiles = s.w / 8;
             for (int c = 0; c < tiles; ++c) {
                 const int x0 = s.x + 8 * (s.hflip ? tiles - 1 - c : c);

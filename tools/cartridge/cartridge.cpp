@@ -386,7 +386,7 @@ struct bg_tile_set {
                 for (int y = 0; y < 8; ++y)
                     for (int x = 0; x < 8; x += 2) {
                         const size_t p = size_t(ty * 8 + y) * size_t(picture.width) + size_t(tx * 8 + x);
-                        t[size_t(y * 4 + x / 2)] =
+                        t[size_t(y) * 4 + size_t(x / 2)] =
                             uint8_t((picture.pixels[p] & 15) | (picture.pixels[p + 1] & 15) << 4);
                     }
                 auto [it, added] = known.emplace(t, int(tiles.size()));
