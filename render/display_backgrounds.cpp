@@ -35,6 +35,16 @@ struct affine_line {
     int32_t x, y, dx, dy;
 };
 
+// The texture position (whole pixels, signed) that column x samples.
+struct texel {
+    int32_t x, y;
+};
+texel sample_at(const affine_line& a, int x) {
+    const auto column = static_cast<uint32_t>(x);
+    return {static_cast<int32_t>(static_cast<uint32_t>(a.x) + static_cast<uint32_t>(a.dx) * column) >> 8,
+            static_cast<int32_t>(static_cast<uint32_t>(a.y) + static_cast<uint32_t>(a.dy) * column) >> 8};
+}
+
 affine_line affine_start(int n, int row) {
     const uint32_t base = n == 2 ? BG2PA : BG3PA;
     const uint32_t ref_x = n == 2 ? BG2X : BG3X;
@@ -134,12 +144,7 @@ void draw_affine_background(const frame_settings& f, int n, int y) {
     const affine_line a = affine_start(n, mosaic_row(y, f.mosaic_bg_h, mosaic));
     const int step = mosaic ? f.mosaic_bg_w : 1;
     for (int x = 0; x < screen_width; x += step) {
-        int32_t tx = static_cast<int32_t>(static_cast<uint32_t>(a.x) +
-                                          static_cast<uint32_t>(a.dx) * static_cast<uint32_t>(x)) >>
-                     8;
-        int32_t ty = static_cast<int32_t>(static_cast<uint32_t>(a.y) +
-                                          static_cast<uint32_t>(a.dy) * static_cast<uint32_t>(x)) >>
-                     8;
+        auto [tx, ty] = sample_at(a, x);
         uint16_t pixel = 0;
         if (wrap) {
             tx &= size - 1;
@@ -169,12 +174,7 @@ void draw_bitmap_background(const frame_settings& f, int y) {
     const affine_line a = affine_start(2, mosaic_row(y, f.mosaic_bg_h, mosaic));
     const int step = mosaic ? f.mosaic_bg_w : 1;
     for (int x = 0; x < screen_width; x += step) {
-        const int32_t tx = static_cast<int32_t>(static_cast<uint32_t>(a.x) +
-                                                static_cast<uint32_t>(a.dx) * static_cast<uint32_t>(x)) >>
-                           8;
-        const int32_t ty = static_cast<int32_t>(static_cast<uint32_t>(a.y) +
-                                                static_cast<uint32_t>(a.dy) * static_cast<uint32_t>(x)) >>
-                           8;
+        const auto [tx, ty] = sample_at(a, x);
         uint16_t pixel = 0;
         if (tx >= 0 && tx < width && ty >= 0 && ty < height) {
             const uint32_t index = static_cast<uint32_t>(ty * width + tx);

@@ -9,25 +9,10 @@
 #include "hw/regions.h"
 #include "hw/registers.h"
 #include "render/sprite_layer.h"
+#include "tests/fuzz/fuzz_input.h"
 // The reference renderer is a test source, not part of a library.
 #include "tests/render/reference_renderer.cpp"
 #include "tests/support/reset_all.h"
-
-namespace {
-
-// Fills area with the input, repeated, so short inputs still reach every byte.
-void fill_from(uint8_t* area, size_t area_size, const uint8_t*& data, size_t& size, size_t take) {
-    take = take < size ? take : size;
-    if (take == 0) {
-        std::memset(area, 0, area_size);
-        return;
-    }
-    for (size_t i = 0; i < area_size; ++i) area[i] = data[i % take];
-    data += take;
-    size -= take;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_all_globals();

@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "hw/iwram_data.h"
 #include "hw/regions.h"
+#include "tests/support/frame_facts.h"
 #include "tests/support/reset.h"
 #include "tools/cartridge/cartridge.h"
 #include "tools/cartridge/layout.h"
@@ -37,13 +38,9 @@ void record(uint32_t frame) {
     r.mode_stage = iwram_data.mode_stage;
     r.scene_index = iwram_data.intro_state.scene_index;
     r.scene_timer = iwram_data.intro_state.scene_timer;
-    r.lit = false;
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t p : frame_buffer) {
-        r.lit = r.lit || p != 0;
-        h = (h ^ p) * 1099511628211ull;
-    }
-    r.digest = h;
+    const frame_facts facts = facts_of_frame_buffer();
+    r.lit = facts.lit;
+    r.digest = facts.digest;
     if (save_block_frame && frame + 1 >= save_block_frame) iwram_data.save_op_active = 1;
 }
 

@@ -15,6 +15,7 @@
 #include "hw/regions.h"
 #include "hw/registers.h"
 #include "platform/platform.h"
+#include "tests/support/frame_facts.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -38,13 +39,9 @@ void record(uint32_t frame) {
     r.scene_index = iwram_data.intro_state.scene_index;
     r.scene_timer = iwram_data.intro_state.scene_timer;
     r.keyinput = reg_load16(KEYINPUT);
-    r.lit = false;
-    uint64_t h = 1469598103934665603ull;
-    for (uint32_t p : frame_buffer) {
-        r.lit = r.lit || p != 0;
-        h = (h ^ p) * 1099511628211ull;
-    }
-    r.digest = h;
+    const frame_facts facts = facts_of_frame_buffer();
+    r.lit = facts.lit;
+    r.digest = facts.digest;
 }
 
 class picture_switch : public fresh_globals {
