@@ -88,6 +88,10 @@ TEST(capture_options, command_lines) {
         {{"--rom", "x.gba", "--fast"}, false},
         {{"--rom", "x.gba", "--intro-length"}, true},
         {{"--rom", "x.gba", "--intro-length", "--keys", "1-2:a"}, false},  // measures the intro as it plays
+        {{"--rom", "x.gba", "--picture", "whole"}, true},
+        {{"--rom", "x.gba", "--picture", "sprites"}, true},
+        {{"--rom", "x.gba", "--picture", "all"}, false},
+        {{"--rom", "x.gba", "--picture"}, false},
     };
     for (const row& r : rows) {
         capture_options options;
@@ -102,6 +106,11 @@ TEST(capture_options, command_lines) {
     ASSERT_EQ(parse_capture_options(2, minimal, defaults, error), 1);
     EXPECT_EQ(defaults.frames, 600u);
     EXPECT_FALSE(defaults.trust_image);
+    EXPECT_FALSE(defaults.whole_display) << "the sprite layer unless asked";
+    capture_options whole;
+    const char* whole_args[] = {"--rom", "x.gba", "--picture", "whole"};
+    ASSERT_EQ(parse_capture_options(4, whole_args, whole, error), 1);
+    EXPECT_TRUE(whole.whole_display);
     capture_options measuring;
     const char* intro[] = {"--rom", "x.gba", "--intro-length"};
     ASSERT_EQ(parse_capture_options(3, intro, measuring, error), 1);

@@ -215,3 +215,48 @@ TEST(DemoCartridge, LayoutChecksRejectDamagedImages) {
         EXPECT_FALSE(errors.empty()) << f.what;
     }
 }
+
+namespace {
+
+const cartridge_asset& asset_named(const demo_cartridge& cart, const demo::area& area) {
+    for (const cartridge_asset& a : cart.assets)
+        if (a.name == area.name) return a;
+    static const cartridge_asset none{};
+    ADD_FAILURE() << "no asset " << area.name;
+    return none;
+}
+
+}  // namespace
+
+// Background 1 (behind the text scenes, map at vram 0x9000) keeps the map the
+// setup loads, while the setup, scene 2 and scene 4 each load their own
+// background tiles at vram 0: every tile its map names must be the same in
+// all three sets, its colours in bank 15 (which no later load replaces), and
+// no set may reach the maps at 0x8000 and 0x9000.
+TEST(DemoCartridge, BackgroundOneLooksTheSameWhicheverTilesAreLoaded) {
+    const demo_cartridge& cart = built();
+    const std::vector<uint8_t>& map = asset_named(cart, demo::setup_bg1_map).unpacked;
+    const demo::area* tile_sets[] = {&demo::setup_bg_tiles, &demo::scene_2_bg_tiles, &demo::scene_4_bg_tiles};
+    ASSERT_EQ(map.size(), 2048u) << "a whole 32 x 32 map";
+    for (const demo::area* set : tile_sets)
+        EXPECT_LE(asset_named(cart, *set).unpacked.size(), 0x8000u) << set->name << " reaches the maps";
+    const std::vector<uint8_t>& setup = asset_named(cart, demo::setup_bg_tiles).unpacked;
+    int drawn = 0, other_banks = 0;
+    int differing[3] = {};
+    for (size_t i = 0; i < map.size(); i += 2) {
+        const uint16_t entry = rd16(map, uint32_t(i));
+        const uint32_t tile = entry & 0x3FF;
+        other_banks += entry >> 12 != 15;
+        if (tile == 0) continue;
+        ++drawn;
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<uint8_t>& tiles = asset_named(cart, *tile_sets[k]).unpacked;
+            differing[k] +=
+                (tile + 1) * 32 > tiles.size() || std::memcmp(&tiles[tile * 32], &setup[tile * 32], 32);
+        }
+    }
+    EXPECT_EQ(other_banks, 0) << "map entries outside bank 15";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(differing[k], 0) << "entries whose tile differs in " << tile_sets[k]->name;
+    EXPECT_GT(drawn, 600) << "the map fills the screen";
+}
