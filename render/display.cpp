@@ -116,6 +116,13 @@ static_assert(blend(0x7FFF, 0x7FFF, 16, 16) == 0x7FFF);
 static_assert(brighten(0x001F, 8) == (31 | 15 << 5 | 15 << 10));
 static_assert(darken(0x001F, 8) == 16);
 
+// The 15-bit colour in the low bits of v as a 0x00RRGGBB pixel, in plain
+// arithmetic that a loop over a line can run on several pixels at once.
+inline uint32_t widen(uint32_t v) {
+    const uint32_t r = v & 31, g = (v >> 5) & 31, b = (v >> 10) & 31;
+    return (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+}
+
 // The colour of every 15-bit value as a 0x00RRGGBB pixel.
 const uint32_t* pixel_table() {
     static uint32_t table[0x8000];
@@ -193,9 +200,23 @@ void push_layer(const uint16_t* pixels, uint32_t tag, uint8_t bit, const uint8_t
     }
 }
 
+// The back layer over the backdrop, written whole: both front layers of
+// every column from scratch.
+void start_stack(const uint16_t* pixels, uint32_t tag, uint8_t bit, const uint8_t* masks, bool windows,
+                 uint32_t backdrop) {
+    for (int x = 0; x < screen_width; ++x) {
+        const uint16_t p = pixels[x];
+        const bool shown = p && (!windows || (masks[x] & bit));
+        stack.top[x] = shown ? (p & color_mask) | tag : backdrop;
+        stack.below[x] = backdrop;
+    }
+}
+
 // Puts the sprites' pixels among the backgrounds: a sprite lies in front of
-// every background of its priority or a higher value.
-void push_sprites(const uint8_t* masks, bool windows, uint32_t tag) {
+// every background of its priority or a higher value. Notes the columns where
+// a semi-transparent sprite ends up in front; returns how many.
+int push_sprites(const uint8_t* masks, bool windows, uint32_t tag, uint8_t* semi_columns) {
+    int semi = 0;
     for (int x = 0; x < screen_width; ++x) {
         if (!line.obj[x] || (windows && !(masks[x] & 0x10))) continue;
         const uint32_t p = line.obj_priority[x];
@@ -204,10 +225,12 @@ void push_sprites(const uint8_t* masks, bool windows, uint32_t tag) {
         if (p <= stack.top[x] >> priority_shift) {
             stack.below[x] = stack.top[x];
             stack.top[x] = entry;
+            if (line.obj_semi[x]) semi_columns[semi++] = static_cast<uint8_t>(x);
         } else if (p <= stack.below[x] >> priority_shift) {
             stack.below[x] = entry;
         }
     }
+    return semi;
 }
 
 uint16_t apply_effect(uint32_t top, uint32_t below, const effect_settings& e) {
@@ -310,29 +333,36 @@ void render_display(uint32_t* frame) {
         const bool line_sprites = sprite_kinds & sprites_drawn;
         window_masks(windows, y, masks);
 
-        std::fill(stack.top, stack.top + screen_width, backdrop_entry);
-        std::fill(stack.below, stack.below + screen_width, backdrop_entry);
+        if (count == 0) {
+            std::fill(stack.top, stack.top + screen_width, backdrop_entry);
+            std::fill(stack.below, stack.below + screen_width, backdrop_entry);
+        }
         for (int k = 0; k < count; ++k) {
             const uint32_t n = static_cast<uint32_t>(order[k]);
-            push_layer(line.bg[n], tag_of(n, static_cast<uint32_t>(priority[k])),
-                       static_cast<uint8_t>(1u << n), masks, windows.any);
+            const uint32_t tag = tag_of(n, static_cast<uint32_t>(priority[k]));
+            const auto bit = static_cast<uint8_t>(1u << n);
+            if (k == 0)
+                start_stack(line.bg[n], tag, bit, masks, windows.any, backdrop_entry);
+            else
+                push_layer(line.bg[n], tag, bit, masks, windows.any);
         }
-        if (line_sprites) push_sprites(masks, windows.any, sprite_tag);
+        uint8_t semi_columns[screen_width];
+        const int semi = line_sprites ? push_sprites(masks, windows.any, sprite_tag, semi_columns) : 0;
 
         uint32_t* out = frame + static_cast<ptrdiff_t>(y) * screen_width;
+        // Each pixel is its front layer, unless an effect changes it below.
+        for (int x = 0; x < screen_width; ++x) out[x] = widen(stack.top[x]);
         // Without an effect and without a semi-transparent sprite over a
-        // possible second target, each pixel is its front layer.
-        if (effects.kind == 0 && !((sprite_kinds & semi_transparent_drawn) && effects.second)) {
-            for (int x = 0; x < screen_width; ++x) out[x] = to_pixel[stack.top[x] & color_mask];
-            continue;
-        }
-        for (int x = 0; x < screen_width; ++x) {
+        // possible second target, that is all. Without a first target, only
+        // the semi-transparent sprites' columns can change.
+        if (effects.kind == 0 && !((sprite_kinds & semi_transparent_drawn) && effects.second)) continue;
+        const bool only_semi = effects.candidates == 0;
+        const int columns = only_semi ? semi : screen_width;
+        for (int k = 0; k < columns; ++k) {
+            const int x = only_semi ? semi_columns[k] : k;
             const uint32_t top = stack.top[x];
             // Only a first target or a semi-transparent sprite can change.
-            if (!(top & (candidate_flag | semi_flag)) || !(masks[x] & effects_bit)) {
-                out[x] = to_pixel[top & color_mask];
-                continue;
-            }
+            if (!(top & (candidate_flag | semi_flag)) || !(masks[x] & effects_bit)) continue;
             // The same two layers give the same result: remembered for the frame.
             const uint32_t below = stack.below[x];
             const uint32_t slot = ((top * 0x9E3779B1u) ^ (below * 0x85EBCA77u)) >> (32 - memo_bits);

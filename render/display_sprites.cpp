@@ -35,6 +35,12 @@ struct sprite {
 
 sprite sprites[oam_entry_count];
 int sprite_count;
+// The sprites each screen line meets, in entry order (places in `sprites`),
+// so that a line looks only at its own.
+uint8_t line_sprites[screen_height][oam_entry_count];
+uint8_t line_sprite_count[screen_height];
+// 1 while the line buffers hold a sprite pixel or object-window mark to clear.
+bool line_dirty = true;
 bool one_dimensional;
 bool bitmap_mode;
 
@@ -89,6 +95,7 @@ uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
 
 // Puts one sprite pixel on column x of the line; returns what it drew.
 int plot(const sprite& s, int x, uint16_t pixel) {
+    line_dirty = true;
     if (s.mode == 2) {
         line.obj_window[x] = 1;
         return 0;
@@ -145,20 +152,31 @@ void prepare_sprites(const frame_settings& f) {
         s.cost = affine ? 10 + 2 * s.box_w : s.w;
         s.index = static_cast<uint8_t>(n);
     }
+    // Rows wrap at 256: a sprite near the bottom of that range shows its
+    // lower rows at the top of the screen.
+    std::memset(line_sprite_count, 0, sizeof line_sprite_count);
+    for (int k = 0; k < sprite_count; ++k) {
+        const sprite& s = sprites[k];
+        for (int iy = 0; iy < s.box_h; ++iy) {
+            const int y = (s.y + iy) & 0xFF;
+            if (y < screen_height) line_sprites[y][line_sprite_count[y]++] = static_cast<uint8_t>(k);
+        }
+    }
 }
 
 int draw_sprites(const frame_settings& f, int y) {
-    std::memset(line.obj, 0, sizeof line.obj);
-    std::memset(line.obj_window, 0, sizeof line.obj_window);
+    if (line_dirty) {
+        std::memset(line.obj, 0, sizeof line.obj);
+        std::memset(line.obj_window, 0, sizeof line.obj_window);
+        line_dirty = false;
+    }
     if (!(f.dispcnt & 0x1000)) return 0;
     int drawn = 0;
     int cycles = (f.dispcnt & 0x0020) ? line_cycles_hblank_free : line_cycles;
-    for (int k = 0; k < sprite_count && cycles > 0; ++k) {
-        const sprite& s = sprites[k];
-        // Rows wrap at 256: a sprite near the bottom of that range shows its
-        // lower rows at the top of the screen.
+    const uint8_t* on_line = line_sprites[y];
+    for (int k = 0; k < line_sprite_count[y] && cycles > 0; ++k) {
+        const sprite& s = sprites[on_line[k]];
         const int iy = (y - s.y) & 0xFF;
-        if (iy >= s.box_h) continue;
         cycles -= s.cost;  // also for sprites whose columns are all off screen
 
         // Under mosaic a block of rows and columns shows its first one,
