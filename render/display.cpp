@@ -66,18 +66,17 @@ void window_masks(const window_settings& w, int y, uint8_t* masks) {
         std::memset(masks, 0x3F, screen_width);
         return;
     }
-    const bool on0 = w.win0 && y >= w.v0.begin && y < w.v0.end;
-    const bool on1 = w.win1 && y >= w.v1.begin && y < w.v1.end;
-    for (int x = 0; x < screen_width; ++x) {
-        uint8_t m = w.out;
-        if (on0 && x >= w.h0.begin && x < w.h0.end)
-            m = w.in0;
-        else if (on1 && x >= w.h1.begin && x < w.h1.end)
-            m = w.in1;
-        else if (w.obj && line.obj_window[x])
-            m = w.in_obj;
-        masks[x] = m;
-    }
+    // From the lowest precedence up, each over the one before: outside, the
+    // object window, window 1, window 0.
+    std::memset(masks, w.out, screen_width);
+    if (w.obj)
+        for (int x = 0; x < screen_width; ++x)
+            if (line.obj_window[x]) masks[x] = w.in_obj;
+    const auto fill_span = [masks](const span& h, uint8_t m) {
+        if (h.begin < h.end) std::memset(masks + h.begin, m, static_cast<size_t>(h.end - h.begin));
+    };
+    if (w.win1 && y >= w.v1.begin && y < w.v1.end) fill_span(w.h1, w.in1);
+    if (w.win0 && y >= w.v0.begin && y < w.v0.end) fill_span(w.h0, w.in0);
 }
 
 // Colour arithmetic on the three 5-bit channels at once: each channel gets a
@@ -358,6 +357,7 @@ void render_display(uint32_t* frame) {
         if (effects.kind == 0 && !((sprite_kinds & semi_transparent_drawn) && effects.second)) continue;
         const bool only_semi = effects.candidates == 0;
         const int columns = only_semi ? semi : screen_width;
+        uint32_t last_top = ~0u, last_below = ~0u, last_pixel = 0;  // the column before, often alike
         for (int k = 0; k < columns; ++k) {
             const int x = only_semi ? semi_columns[k] : k;
             const uint32_t top = stack.top[x];
@@ -365,13 +365,18 @@ void render_display(uint32_t* frame) {
             if (!(top & (candidate_flag | semi_flag)) || !(masks[x] & effects_bit)) continue;
             // The same two layers give the same result: remembered for the frame.
             const uint32_t below = stack.below[x];
-            const uint32_t slot = ((top * 0x9E3779B1u) ^ (below * 0x85EBCA77u)) >> (32 - memo_bits);
-            if (memo.top[slot] != top || memo.below[slot] != below) {
-                memo.top[slot] = top;
-                memo.below[slot] = below;
-                memo.pixel[slot] = to_pixel[apply_effect(top, below, effects)];
+            if (top != last_top || below != last_below) {
+                const uint32_t slot = ((top * 0x9E3779B1u) ^ (below * 0x85EBCA77u)) >> (32 - memo_bits);
+                if (memo.top[slot] != top || memo.below[slot] != below) {
+                    memo.top[slot] = top;
+                    memo.below[slot] = below;
+                    memo.pixel[slot] = to_pixel[apply_effect(top, below, effects)];
+                }
+                last_top = top;
+                last_below = below;
+                last_pixel = memo.pixel[slot];
             }
-            out[x] = memo.pixel[slot];
+            out[x] = last_pixel;
         }
     }
 }

@@ -51,7 +51,7 @@ int16_t attr3_of(int entry) {
 }
 
 // The colour of sprite pixel (tx, ty), or 0 when transparent.
-uint16_t sample(const sprite& s, int tx, int ty) {
+[[gnu::always_inline]] inline uint16_t sample(const sprite& s, int tx, int ty) {
     const uint32_t unit = s.deep ? 2 : 1;
     const uint32_t tiles_across = static_cast<uint32_t>(s.w) / 8;
     // Two-dimensional mapping ignores the low bit of a 256-colour sprite's
@@ -220,22 +220,31 @@ int draw_sprites(const frame_settings& f, int y) {
             }
             continue;
         }
+        // Mosaic (and any sprite not drawn above): a block of columns shows
+        // its first one, sampled once.
+        int phase = s.mosaic ? (s.x + first) % f.mosaic_obj_w : 0;
+        int sampled_col = -1;
+        uint16_t pixel = 0;
         for (int ix = first; ix < last; ++ix) {
-            const int sx = s.x + ix;
-            const int col = s.mosaic ? std::max(0, ix - sx % f.mosaic_obj_w) : ix;
-            int tx, ty;
-            if (s.affine) {
-                // The matrix maps from the box's centre to the sprite's.
-                const int dx = col - s.box_w / 2, dy = row - s.box_h / 2;
-                tx = ((s.pa * dx + s.pb * dy) >> 8) + s.w / 2;
-                ty = ((s.pc * dx + s.pd * dy) >> 8) + s.h / 2;
-                if (tx < 0 || tx >= s.w || ty < 0 || ty >= s.h) continue;
-            } else {
-                tx = s.hflip ? s.w - 1 - col : col;
-                ty = s.vflip ? s.h - 1 - row : row;
+            const int col = s.mosaic ? std::max(0, ix - phase) : ix;
+            if (s.mosaic && ++phase == f.mosaic_obj_w) phase = 0;
+            if (col != sampled_col) {
+                sampled_col = col;
+                pixel = 0;
+                int tx, ty;
+                if (s.affine) {
+                    // The matrix maps from the box's centre to the sprite's.
+                    const int dx = col - s.box_w / 2, dy = row - s.box_h / 2;
+                    tx = ((s.pa * dx + s.pb * dy) >> 8) + s.w / 2;
+                    ty = ((s.pc * dx + s.pd * dy) >> 8) + s.h / 2;
+                    if (tx >= 0 && tx < s.w && ty >= 0 && ty < s.h) pixel = sample(s, tx, ty);
+                } else {
+                    tx = s.hflip ? s.w - 1 - col : col;
+                    ty = s.vflip ? s.h - 1 - row : row;
+                    pixel = sample(s, tx, ty);
+                }
             }
-            const uint16_t pixel = sample(s, tx, ty);
-            if (pixel) drawn |= plot(s, sx, pixel);
+            if (pixel) drawn |= plot(s, s.x + ix, pixel);
         }
     }
     return drawn;
