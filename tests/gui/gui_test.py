@@ -3,7 +3,7 @@
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
-       fullscreen, display-scale, pad-nintendo, pad-boot, picture
+       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture
 """
 
 import argparse
@@ -502,10 +502,11 @@ def case_skip_keys(session, args):
         session.stop()
 
 
-def case_picture(session, args):
-    """F2 during the first text scene shows the whole display: scene 2, black
-    in the sprite layer, shows its background at the moment the headless run
-    shows it. F2 again gives the sprite layer back (scene 3's text on black)."""
+def picture_switch(session, args, start_playing, press):
+    """The switch (press()) during the first text scene shows the whole
+    display: scene 2, black in the sprite layer, shows its background at the
+    moment the headless run shows it. Pressed again it gives the sprite layer
+    back (scene 3's text on black)."""
     rows, whole = picture_timeline(args.capture, args.rom, whole_intro_frames(args.capture, args.rom),
                                    os.path.join(session.work, "capture"))
     sprites = {r["frame"]: r["digest"] for r in rows}
@@ -518,20 +519,45 @@ def case_picture(session, args):
     expect(BLACK not in scene_2 and all(sprites[n] == BLACK for n in scene_frames(rows, 2)),
            "scene 2 is not black in the sprite layer and lit in the whole display")
 
-    window = start(session, args, args.rom)
+    window = start_playing()
 
     def showing(pictures):
         session.check_alive("the intro")
         return session.screenshot(window).sample(240, 160).frame_digest() in pictures
     wait_for("the sprite layer's first text scene", lambda: showing(text_0), 30, 0.02)
-    session.hold_key(window, "F2")
+    press(window)
     wait_for("scene 2's background in the whole display", lambda: showing(scene_2), 20, 0.02)
     session.screenshot(window, session.shot_path("whole-scene-2.png"))
-    session.hold_key(window, "F2")
+    press(window)
     wait_for("scene 3's text on black: the sprite layer again", lambda: showing(text_3), 20, 0.02)
     session.close(window)
     code = session.wait_exit()
     expect(code == 0, f"exit code {code} after closing the window, expected 0")
+
+
+def case_picture(session, args):
+    """F2 switches the picture."""
+    picture_switch(session, args, lambda: start(session, args, args.rom),
+                   lambda window: session.hold_key(window, "F2"))
+
+
+def case_pad_picture(session, args):
+    """A virtual pad plugged in during the intro: pressing its right stick
+    switches the picture, as F2 does."""
+    def start_playing():
+        session.start_x()
+        bindir = session.chooser_answers(args.rom)
+        session.start_program(args.probe, [bindir, "/usr/bin", "/bin"], cwd=session.work,
+                              args=["--virtual-pad", "--play"], commands=True)
+        window = session.find_window(MAIN_TITLE)
+        session.send("attach")
+        return window
+
+    def press_stick(window):
+        session.send(pad_command("button", "right_stick", 1))
+        time.sleep(0.3)  # held for several frames
+        session.send(pad_command("button", "right_stick", 0))
+    picture_switch(session, args, start_playing, press_stick)
 
 
 # ---------------------------------------------------------------------------
@@ -627,7 +653,7 @@ def case_display_scale(session, args):
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
          "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
-         "pad-boot": case_pad_boot, "picture": case_picture}
+         "pad-boot": case_pad_boot, "picture": case_picture, "pad-picture": case_pad_picture}
 
 
 def main():
