@@ -52,6 +52,10 @@
     const button = buttonOf(event);
     if (button === undefined || modalOpen()) return;
     if (down && event.metaKey) return;  // Command+X, Z, A, S: the system's shortcut, not a game key
+    // A letter with Ctrl, Alt or AltGr (Ctrl+W, Alt+D, a layout's AltGr
+    // letters) is the browser's or the system's; a key already held stays held.
+    const modified = event.ctrlKey || event.altKey || (event.getModifierState && event.getModifierState('AltGraph'));
+    if (down && modified && (latinLetter.test(event.key) || /^Key[A-Z]$/.test(event.code))) return;
     if (running) event.preventDefault();  // no navigating back, no scrolling
     if (!down || heldKeys.has(physical)) return;
     heldKeys.set(physical, orvalisButtons[button]);
@@ -62,6 +66,18 @@
   let pictureClicked = false;
   pictureButton.addEventListener('click', () => { pictureClicked = true; });
   window.addEventListener('keydown', (event) => onKey(event, true));
+  // A file dropped anywhere but the chooser's zone is not opened by the
+  // browser (which would leave the page and end the run); the zone's own
+  // handlers take a drop on it.
+  const dropZone = $('drop');
+  for (const type of ['dragover', 'drop']) {
+    window.addEventListener(type, (event) => {
+      event.preventDefault();
+      if (type === 'dragover' && event.dataTransfer && !dropZone.contains(event.target)) {
+        event.dataTransfer.dropEffect = 'none';
+      }
+    });
+  }
   window.addEventListener('keyup', (event) => onKey(event, false));
   // ---- touch controls (shown where the primary pointer is coarse): every
   // pointer holds what lies under it now, so a finger that slides from one

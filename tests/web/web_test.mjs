@@ -663,6 +663,99 @@ cases.picture_touch = async () => {
   await page.context().close();
 };
 
+// A file dropped on the page through Chromium's own drag and drop (CDP):
+// outside the chooser's zone the page takes the drag and the drop (the
+// browser would otherwise open the file in the page's place, ending the run),
+// on the zone the file is chosen, and while the program runs a drop on the
+// picture is taken too and changes nothing.
+cases.drops_anywhere = async () => {
+  const page = await openPage();
+  // Whether the page took each drag event, as seen after its own handlers.
+  await page.evaluate(() => {
+    window.dragDefaults = [];
+    for (const type of ['dragover', 'drop']) {
+      window.addEventListener(type, (e) => window.dragDefaults.push(`${type}:${e.defaultPrevented}`));
+    }
+  });
+  const cdp = await page.context().newCDPSession(page);
+  const url = page.url();
+  const dragFile = async (x, y, file) => {
+    await page.evaluate(() => { window.dragDefaults.length = 0; });
+    const data = { items: [], files: [file], dragOperationsMask: 1 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) {
+      await cdp.send('Input.dispatchDragEvent', { type, x, y, data });
+    }
+    return page.evaluate(() => window.dragDefaults);
+  };
+  const centre = async (selector) => {
+    const box = await page.locator(selector).boundingBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  // Every dragover (and any drop delivered) taken: the browser neither opens
+  // the file nor, outside the zone, offers to drop it.
+  const taken = (events, what) => {
+    expect(events.length > 0 && events.every((e) => e.endsWith(':true')),
+           `${what}: the page left the drag to the browser (${events})`);
+  };
+  const demo = path.join(webDir, 'orvalis-demo.gba');
+  taken(await dragFile(3, 3, demo), 'a drop beside the chooser');
+  expect(page.url() === url && await page.locator('#chooser[open]').count() === 1,
+         'a drop beside the zone left the page or closed the chooser');
+  await dragFile(...(await centre('#drop')), demo);
+  await waitFor('the dropped cartridge playing: a frame of the first text scene',
+                async () => reference.firstScene.has(await canvasDigest(page)), 15000, 10);
+  const frames = await page.evaluate(() => orvalisProbes.frames);
+  taken(await dragFile(...(await centre('#screen')), demo), 'a drop on the picture');
+  await sleep(300);
+  expect(page.url() === url, `a drop on the picture left the page for ${page.url()}`);
+  expect(await page.evaluate(() => orvalisProbes.frames) > frames + 5, 'the frames stopped after a drop');
+  expect(await page.locator('dialog[open]').count() === 0, 'a drop on the picture opened a dialog');
+  await page.click('#close');
+  await waitFor('the ended state', () => exitCode(page));
+  await closePage(page);
+};
+
+// Browser shortcuts: a letter pressed with Ctrl, Alt or AltGr is not a game
+// key and its default is left to the browser; a key held before Ctrl was
+// pressed stays held; the described keys alone play.
+cases.browser_shortcuts = async () => {
+  const page = await openPage();
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('the first keyboard poll', async () => (await keyinput(page)) === 0x03FF);
+  // Whether the page took each key's default, as seen after its own handler.
+  await page.evaluate(() => {
+    window.keyDefaults = [];
+    window.addEventListener('keydown', (e) => window.keyDefaults.push(`${e.key}:${e.defaultPrevented}`));
+  });
+  const cdp = await page.context().newCDPSession(page);
+  // CDP's modifiers: 1 Alt, 2 Ctrl; AltGr is Ctrl+Alt on Windows layouts.
+  const send = (type, key, code, modifiers) => cdp.send('Input.dispatchKeyEvent', {
+    type, key, code, modifiers, windowsVirtualKeyCode: key.toUpperCase().charCodeAt(0) });
+  for (const [what, key, code, modifiers] of [['Ctrl+X', 'x', 'KeyX', 2], ['Ctrl+Z', 'z', 'KeyZ', 2],
+                                               ['Alt+S', 's', 'KeyS', 1], ['AltGr+A', 'a', 'KeyA', 3]]) {
+    await page.evaluate(() => { window.keyDefaults.length = 0; });
+    await send('keyDown', key, code, modifiers);
+    await sleep(150);  // several frames
+    const got = await keyinput(page);
+    await send('keyUp', key, code, modifiers);
+    expect(got === 0x03FF, `${what}: KEYINPUT ${got.toString(16)}, expected 3ff`);
+    const defaults = await page.evaluate(() => window.keyDefaults);
+    expect(defaults.length === 1 && defaults[0].endsWith(':false'), `${what}: the page took the key (${defaults})`);
+  }
+  // X held, then Ctrl pressed and released: X stays A throughout.
+  await page.keyboard.down('x');
+  await waitFor('X holding A', async () => (await keyinput(page)) === 0x03FE, 2000);
+  await page.keyboard.down('Control');
+  await sleep(150);
+  expect(await keyinput(page) === 0x03FE, 'pressing Ctrl let go of X');
+  await page.keyboard.up('Control');
+  await page.keyboard.up('x');
+  await waitFor('X released', async () => (await keyinput(page)) === 0x03FF, 2000);
+  await page.click('#close');
+  await waitFor('the ended state', () => exitCode(page));
+  await closePage(page);
+};
+
 // Fullscreen of the play area where the browser offers it (and no button
 // where it does not), and a screen wake lock while the frames run, released
 // when the program ends. The wake lock is a stand-in that records what the
