@@ -221,7 +221,20 @@
     if (focus) focus.focus();
   }
 
-  function chooseFile() {
+  // The page's own words where the browser withholds what checking a
+  // cartridge needs: its Web Crypto exists only in a secure context (https,
+  // or a page served from this very computer).
+  const insecureCaption = 'Secure connection needed';
+  const insecureText = 'This page was opened over plain http from another computer, where the browser does not ' +
+    'let it check a cartridge image.\n\nOpen it over https, or on the computer that serves it ' +
+    '(http://localhost or http://127.0.0.1).';
+  const canCheck = () => Boolean(window.isSecureContext && globalThis.crypto && crypto.subtle);
+
+  async function chooseFile() {
+    if (!canCheck()) {
+      await messageBox(insecureCaption, insecureText, 0);
+      return null;  // as a cancelled chooser: the program says it needs a cartridge and ends
+    }
     const dialog = $('chooser');
     const input = $('rom-input');
     const drop = $('drop');

@@ -42,8 +42,15 @@ mergeInto(LibraryManager.library, {
         // nothing chosen under that name before
       }
       if (file.size === orvalisPage.imageSize) {
-        const bytes = new Uint8Array(await file.arrayBuffer());
-        FS.writeFile(name, bytes, { canOwn: true });  // kept as read, not copied again
+        let bytes = null;
+        try {
+          bytes = new Uint8Array(await file.arrayBuffer());
+        } catch (e) {
+          // Unreadable (removed since it was chosen, a medium gone, a cloud
+          // placeholder: NotReadableError): no file under the name, so the
+          // loader's open fails and says so, as for any file it cannot open.
+        }
+        if (bytes) FS.writeFile(name, bytes, { canOwn: true });  // kept as read, not copied again
       } else {
         FS.writeFile(name, new Uint8Array(0));
         FS.lookupPath(name).node.usedBytes = file.size;

@@ -47,9 +47,17 @@ export const words = productWords();
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.gba': 'application/octet-stream', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
                 '.css': 'text/css' };
-// headers: more response headers (a Cache-Control that lets the browser keep files, say).
-export const serve = (root, headers = {}) => http.createServer((request, response) => {
-  const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
+// headers: more response headers (a Cache-Control that lets the browser keep files, say);
+// redirects: { '/from': '/to' } answered with 301, as hosts with pretty URLs do, and
+// aliases: { '/to': 'file' } served from another file.
+export const serve = (root, headers = {}, { redirects = {}, aliases = {} } = {}) => http.createServer((request, response) => {
+  const pathname = new URL(request.url, 'http://x').pathname;
+  if (redirects[pathname]) {
+    response.writeHead(301, { Location: redirects[pathname] }).end();
+    return;
+  }
+  const name = aliases[pathname] ||
+               path.normalize(decodeURIComponent(pathname)).replace(/^\/+/, '');
   const file = path.join(root, name);
   if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     response.writeHead(404).end();

@@ -23,7 +23,7 @@ const releaseDir = path.resolve(args['release-dir'] || 'build/release');
 const shots = args.shots ? path.resolve(args.shots) : null;
 let work;
 
-const serve = (root = webDir) => serveDir(root);
+const serve = (root = webDir, ...more) => serveDir(root, ...more);
 let server;
 let pageUrl;
 const loadReference = () => captureReference(releaseDir, path.join(webDir, 'orvalis-demo.gba'), work);
@@ -878,7 +878,7 @@ cases.fullscreen_shape = async () => {
 // ---- offline and installable: a copy of the page on a server of the test's own,
 // which the test stops (the worker's own fetches would pass an offline switch).
 // folders: copies of the page at these paths of the one origin; headers: the server's extra ones.
-async function startCopy({ folders = [''], headers = {} } = {}) {
+async function startCopy({ folders = [''], headers = {}, routes = {} } = {}) {
   const root = fs.mkdtempSync(path.join(work, 'page-'));
   for (const folder of folders) {
     fs.mkdirSync(path.join(root, folder), { recursive: true });
@@ -891,7 +891,7 @@ async function startCopy({ folders = [''], headers = {} } = {}) {
       fs.utimesSync(path.join(root, folder, f), anHourAgo, anHourAgo);
     }
   }
-  const copyServer = serve(root, headers);
+  const copyServer = serve(root, headers, routes);
   const sockets = new Set();
   copyServer.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
   await new Promise((resolve) => copyServer.listen(0, '127.0.0.1', resolve));
@@ -926,6 +926,30 @@ cases.offline = async () => {
   await waitFor('a frame of the first text scene offline', async () => reference.firstScene.has(await canvasDigest(page)),
                 15000, 10);
   await shot(page, 'offline');
+  await context.close();
+};
+
+// Behind a host that redirects orvalis.html to orvalis (pretty URLs): the
+// page opens, and after that one visit it opens offline under either
+// address and plays.
+cases.offline_redirected = async () => {
+  const copy = await startCopy({ routes: { redirects: { '/orvalis.html': '/orvalis' },
+                                           aliases: { '/orvalis': 'orvalis.html' } } });
+  const base = copy.url.replace(/orvalis\.html$/, '');
+  const context = await newContext({ viewport: { width: 1100, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(copy.url);
+  await page.waitForSelector('#chooser[open]', { timeout: 15000 });
+  expect(page.url() === `${base}orvalis`, `the host did not redirect: ${page.url()}`);
+  expect(await workerReady(page), 'the service worker does not control the page');
+  await copy.stop();
+  for (const address of [`${base}orvalis.html`, `${base}orvalis`]) {
+    await page.goto(address);
+    await page.waitForSelector('#chooser[open]', { timeout: 15000 });
+  }
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('a frame of the first text scene offline', async () => reference.firstScene.has(await canvasDigest(page)),
+                15000, 10);
   await context.close();
 };
 
@@ -1069,6 +1093,77 @@ cases.no_web_crypto = async () => {
   await dismiss(page);
   await expectNoticeAndEnd(page);
   await closePage(page);
+};
+
+// A cartridge image that the browser cannot read once chosen (removed, a
+// medium pulled out, a cloud placeholder): its read fails with the
+// browser's NotReadableError (the page's code untouched: the browser's read
+// calls fail for that one file name). The loader says it cannot open it,
+// then the missing-image notice, and the program ends.
+cases.unreadable_file = async () => {
+  const page = await openPage(async (context) => context.addInitScript(() => {
+    for (const method of ['arrayBuffer', 'text', 'stream', 'slice']) {
+      const original = Blob.prototype[method];
+      Blob.prototype[method] = function (...args) {
+        if (this.name !== 'unreadable.gba') return original.apply(this, args);
+        const failure = new DOMException('The file could not be read.', 'NotReadableError');
+        if (method === 'arrayBuffer' || method === 'text') return Promise.reject(failure);
+        throw failure;
+      };
+    }
+  }));
+  const file = path.join(work, 'unreadable.gba');
+  fs.copyFileSync(path.join(webDir, 'orvalis-demo.gba'), file);
+  await chooseFile(page, file);
+  const [before] = words.product_open_failed_text.split('%s');
+  await page.waitForSelector('#message[open]', { timeout: 10000 });
+  const shown = await page.evaluate(() => [document.getElementById('message-title').textContent,
+                                           document.getElementById('message-text').textContent]);
+  expect(shown[0] === words.product_open_failed_caption && shown[1].startsWith(before) &&
+         shown[1].endsWith('unreadable.gba'), `the box said ${JSON.stringify(shown)}`);
+  await dismiss(page);
+  await expectNoticeAndEnd(page);
+  await closePage(page);
+};
+
+// Plain http from another computer (a name that is not this one's): the page
+// says, before any chooser, that it needs https or this computer's address,
+// in its own words and with no claim about a file; then the missing-image
+// notice, and the program ends. Nothing throws on such a page (no worker, no
+// wake lock, no Web Crypto there).
+cases.insecure_context = async () => {
+  const lanBrowser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--host-resolver-rules=MAP lan.test 127.0.0.1'],
+  });
+  try {
+    const context = await lanBrowser.newContext({ viewport: { width: 1100, height: 800 } });
+    await context.addInitScript(probesScript);
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    await page.goto(pageUrl.replace('127.0.0.1', 'lan.test'));
+    expect(await page.evaluate(() => window.isSecureContext) === false, 'lan.test counts as a secure context');
+    await page.waitForSelector('#message[open]', { timeout: 15000 });
+    const shown = await page.evaluate(() => ({ chooser: Boolean(document.querySelector('#chooser[open]')),
+                                               caption: document.getElementById('message-title').textContent,
+                                               text: document.getElementById('message-text').textContent }));
+    expect(!shown.chooser, 'the chooser opened');
+    expect(/https/.test(shown.text) && /127\.0\.0\.1|localhost/.test(shown.text),
+           `the box does not say what the page needs: ${JSON.stringify(shown)}`);
+    expect(!Object.values(words).includes(shown.text) && !/SHA-1|header|ROM was/.test(shown.text),
+           `the box makes a claim about a file: ${JSON.stringify(shown)}`);
+    await shot(page, 'insecure-context');
+    await page.keyboard.press('Enter');
+    await expectMessage(page, noticeCaption, noticeText, 'information');
+    await page.keyboard.press('Enter');
+    const code = await waitFor('the ended state', () => exitCode(page));
+    expect(code === '0', `exit code ${code}, expected 0`);
+    expect(problems.length === 0, problems.join('; '));
+  } finally {
+    await lanBrowser.close();
+  }
 };
 
 // ---- run
