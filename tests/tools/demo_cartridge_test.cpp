@@ -245,14 +245,14 @@ TEST(DemoCartridge, BackgroundOneLooksTheSameWhicheverTilesAreLoaded) {
     int differing[3] = {};
     for (size_t i = 0; i < map.size(); i += 2) {
         const uint16_t entry = rd16(map, uint32_t(i));
-        const uint32_t tile = entry & 0x3FF;
+        const size_t tile = entry & 0x3FF;
         other_banks += entry >> 12 != 15;
         if (tile == 0) continue;
         ++drawn;
         for (int k = 0; k < 3; ++k) {
             const std::vector<uint8_t>& tiles = asset_named(cart, *tile_sets[k]).unpacked;
             differing[k] +=
-                (tile + 1) * 32 > tiles.size() || std::memcmp(&tiles[tile * 32], &setup[tile * 32], 32);
+                (tile + 1) * 32 > tiles.size() || std::memcmp(&tiles[tile * 32], &setup[tile * 32], 32) != 0;
         }
     }
     EXPECT_EQ(other_banks, 0) << "map entries outside bank 15";

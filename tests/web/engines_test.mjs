@@ -27,9 +27,11 @@ const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 // Firefox can be told that its primary pointer is coarse (a touch screen),
 // so the touch controls show, and puppeteer's touchscreen sends real touch
 // input over WebDriver BiDi.
-async function firefox(url, [width, height], { touch = false } = {}) {
+async function firefox(url, [width, height], { touch = false, lanName = null } = {}) {
   const prefs = touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1, 'dom.w3c_touch_events.enabled': 1 }
                       : {};
+  // A name of another computer that leads to this one (not "localhost", so not a secure context).
+  if (lanName) prefs['network.dns.localDomains'] = lanName;
   const browser = await puppeteer.launch({ browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true,
                                            extraPrefsFirefox: prefs });
   const page = await browser.newPage();
@@ -99,11 +101,11 @@ async function webkit(url, [width, height]) {
     upload: (selector, file) => driver.findElement(By.css(selector)).sendKeys(file),
     click: (selector) => driver.findElement(By.css(selector)).click(),
     hold: async (key, ms) => {
-      const name = { Enter: Key.ENTER, F2: Key.F2 }[key] || key;
+      const name = { Enter: Key.ENTER, F2: Key.F2, Control: Key.CONTROL }[key] || key;
       await driver.actions().keyDown(name).pause(ms).keyUp(name).perform();
     },
-    down: (key) => driver.actions().keyDown({ Enter: Key.ENTER, F2: Key.F2 }[key] || key).perform(),
-    up: (key) => driver.actions().keyUp({ Enter: Key.ENTER, F2: Key.F2 }[key] || key).perform(),
+    down: (key) => driver.actions().keyDown({ Enter: Key.ENTER, F2: Key.F2, Control: Key.CONTROL }[key] || key).perform(),
+    up: (key) => driver.actions().keyUp({ Enter: Key.ENTER, F2: Key.F2, Control: Key.CONTROL }[key] || key).perform(),
     screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')),
     close: async () => { await driver.quit().catch(() => {}); service.kill(); xvfb.kill(); },
   };
@@ -319,6 +321,75 @@ cases.picture = async (engine, name) => {
     await waitFor("scene 3's text on black: the sprite layer again",
                   async () => reference.sprites.get(3).has(await digest(page)), 20000, 20);
     expect(await pressed() === 'false', 'the switch is still shown pressed with the sprite layer');
+  } finally {
+    await page.close();
+  }
+};
+
+// A letter held with Ctrl is the browser's, not a game key; X held before
+// Ctrl is pressed stays the handheld's A.
+cases.browser_shortcuts = async (engine) => {
+  const page = await engine(pageUrl, [1100, 800]);
+  const keyinput = () => page.run('return Module._web_keyinput();');
+  try {
+    await chooserOpen(page);
+    await page.upload('#rom-input', path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('the first keyboard poll', async () => (await keyinput()) === 0x03FF, 20000, 50);
+    await page.down('Control');
+    await page.down('x');
+    await sleep(200);
+    const withCtrl = await keyinput();
+    await page.up('x');
+    await page.up('Control');
+    expect(withCtrl === 0x03FF, `Ctrl+X: KEYINPUT ${withCtrl.toString(16)}, expected 3ff`);
+    await page.down('x');
+    await waitFor('X holding A', async () => (await keyinput()) === 0x03FE, 3000, 20);
+    await page.down('Control');
+    await sleep(200);
+    const held = await keyinput();
+    await page.up('Control');
+    await page.up('x');
+    expect(held === 0x03FE, `pressing Ctrl let go of X: KEYINPUT ${held.toString(16)}`);
+  } finally {
+    await page.close();
+  }
+};
+
+// Plain http from another computer's name: the page's own notice before any
+// chooser, then the missing-image notice. Firefox maps the name to this
+// computer by a preference; WebKitGTK's MiniBrowser has no such setting.
+cases.insecure_context = async (engine, name) => {
+  if (engine !== engines.firefox) throw new Skip("WebKitGTK's MiniBrowser cannot map a name to this computer");
+  const page = await engine(pageUrl.replace('127.0.0.1', 'lan.test'), [1100, 800], { lanName: 'lan.test' });
+  try {
+    expect(await page.run('return window.isSecureContext;') === false, 'lan.test counts as a secure context');
+    await waitFor('a message box', () => page.run("return !!document.querySelector('#message[open]');"), 20000, 100);
+    const shown = await page.run(`return { chooser: !!document.querySelector('#chooser[open]'),
+                                            text: document.getElementById('message-text').textContent };`);
+    expect(!shown.chooser && /https/.test(shown.text), `the page said ${JSON.stringify(shown)}`);
+    if (shots) await page.screenshot(path.join(shots, `${name}-insecure.png`));
+  } finally {
+    await page.close();
+  }
+};
+
+// axe-core's audit of the chooser and of the window playing: no violation.
+const axeSource = fs.readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+cases.accessibility = async (engine) => {
+  const page = await engine(pageUrl, [1100, 800]);
+  const audit = async (what) => {
+    const violations = await page.run(`${axeSource};
+      return axe.run(document, { resultTypes: ['violations'] })
+        .then((result) => result.violations.map((v) => v.id + ' (' + v.nodes.length + ')'));`);
+    expect(violations.length === 0, `${what}: ${violations.join('; ')}`);
+  };
+  try {
+    await chooserOpen(page);
+    await audit('the chooser');
+    await page.upload('#rom-input', path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('a frame of the first text scene, pixel for pixel',
+                  async () => reference.firstScene.has(await digest(page)), 20000, 20);
+    await audit('the window playing');
   } finally {
     await page.close();
   }

@@ -120,7 +120,7 @@ cases.play = async () => {
               `the file ${firstFrame.read.toFixed(1)} ms, then loading, checking and booting ` +
               `${firstFrame.rest.toFixed(1)} ms)`);
   expect(await canvasDigest(page) === black, 'the boot frames are not black');
-  expect(!(await page.locator('#touch').isVisible()) && !(await page.getByRole('button', { name: 'A', exact: true }).isVisible()),
+  expect(!(await page.locator('#touch').isVisible()) && !(await touchControl(page, 'A').isVisible()),
          'touch controls are shown on a desktop with a mouse');
 
   await waitFor('a frame of the first text scene, pixel for pixel',
@@ -347,11 +347,16 @@ async function openTouchPage([width, height, scale]) {
   return page;
 }
 
-// Every control by its role and name, with its box on the page.
+// A touch control by the name it shows. They are for fingers only, hidden
+// from assistive technology (screen readers and the keyboard use the keys),
+// so they are found by their place in #touch, not by their role.
+const touchControl = (page, name) => page.locator('#touch .control', { hasText: new RegExp(`^${name}$`) });
+
+// Every touch control by its name, with its box on the page.
 async function controlBoxes(page) {
   const boxes = {};
   for (const name of controlNames) {
-    const control = page.getByRole('button', { name, exact: true });
+    const control = touchControl(page, name);
     expect(await control.count() === 1, `no single button named ${name}`);
     boxes[name] = await control.boundingBox();
   }
@@ -592,7 +597,7 @@ cases.content_security_policy = async () => {
 cases.touch_skip = async () => {
   const page = await openTouchPage(touchScreens.phone_landscape);
   await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
-  const start = await page.getByRole('button', { name: 'Start', exact: true }).boundingBox();
+  const start = await touchControl(page, 'Start').boundingBox();
   const cdp = await page.context().newCDPSession(page);
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
@@ -1164,6 +1169,105 @@ cases.insecure_context = async () => {
   } finally {
     await lanBrowser.close();
   }
+};
+
+// Accessibility: axe-core's audit (WCAG rules and best practices) of the
+// chooser, the window playing with its title-bar controls, a message box, and
+// the touch layout on a phone, in Chromium: no violation in any of them.
+const axeSource = fs.readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
+async function audit(page, what) {
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => `${v.id} (${v.nodes.length}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  });
+  expect(violations.length === 0, `${what}: ${violations.join('; ')}`);
+}
+
+cases.accessibility = async () => {
+  const page = await openPage();
+  await audit(page, 'the chooser');
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                15000, 10);
+  await audit(page, 'the window playing');
+  await page.click('#close');
+  await waitFor('the ended state', () => exitCode(page));
+  await audit(page, 'the ended page');
+  await closePage(page);
+
+  const cancelled = await openPage();
+  await cancelled.click('#chooser-cancel');
+  await cancelled.waitForSelector('#message[open]', { timeout: 10000 });
+  await audit(cancelled, 'a message box');
+  await closePage(cancelled);
+
+  const phone = await openTouchPage(touchScreens.phone_portrait);
+  await audit(phone, 'the chooser on a phone');
+  await chooseFile(phone, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(phone)),
+                15000, 10);
+  await audit(phone, 'the intro on a phone with its touch controls');
+  expect(phone.problems.length === 0, phone.problems.join('; '));
+  await phone.context().close();
+};
+
+// The keyboard alone: Tab reaches each control of the chooser and of the
+// title bar, each shows that it has the focus (its pixels change), Space works
+// a focused button (Enter stays the handheld's Start), Esc cancels the
+// chooser, and Enter dismisses a message box.
+cases.keyboard_only = async () => {
+  const page = await openPage();
+  const focused = () => page.evaluate(() => document.activeElement && (document.activeElement.id ||
+                                                                        document.activeElement.getAttribute('href')));
+  // A control's look with the keyboard's focus differs from its look without.
+  const showsFocus = async (selector) => {
+    const element = page.locator(selector);
+    const withFocus = await element.screenshot();
+    await page.evaluate((s) => document.querySelector(s).blur(), selector);
+    const without = await element.screenshot();
+    await element.focus();
+    return !withFocus.equals(without);
+  };
+  const tabTo = async (selector, most = 8) => {
+    for (let i = 0; i < most; ++i) {
+      if (await page.evaluate((s) => document.activeElement === document.querySelector(s), selector)) return;
+      await page.keyboard.press('Tab');
+    }
+    throw new Failure(`Tab never reached ${selector} (the focus is on ${await focused()})`);
+  };
+  for (const selector of ['#rom-input', 'a[href="orvalis-demo.gba"]', '#chooser-cancel']) {
+    await tabTo(selector);
+    expect(await showsFocus(selector), `${selector} does not show the focus`);
+  }
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                15000, 10);
+  await page.evaluate(() => document.body.focus());
+  const titleBar = (await page.locator('#fullscreen').isVisible()) ? ['#picture', '#fullscreen', '#close']
+                                                                     : ['#picture', '#close'];
+  for (const selector of titleBar) {
+    await tabTo(selector);
+    expect(await showsFocus(selector), `${selector} does not show the focus`);
+  }
+  await tabTo('#picture');
+  await page.keyboard.press('Space');
+  await waitFor('the whole display switched on by Space',
+                async () => (await page.locator('#picture').getAttribute('aria-pressed')) === 'true', 3000);
+  expect(await keyinput(page) === 0x03FF, 'Space reached the game');
+  await tabTo('#close');
+  await page.keyboard.press('Space');
+  await waitFor('the ended state', () => exitCode(page));
+  await closePage(page);
+
+  // A chooser cancelled with Esc, the notice dismissed with Enter.
+  const other = await openPage();
+  await other.keyboard.press('Escape');
+  await expectMessage(other, noticeCaption, noticeText, 'information');
+  await other.keyboard.press('Enter');
+  const code = await waitFor('the ended state', () => exitCode(other));
+  expect(code === '0', `exit code ${code}, expected 0`);
+  await closePage(other);
 };
 
 // ---- run
