@@ -373,6 +373,31 @@ cases.insecure_context = async (engine, name) => {
   }
 };
 
+// A chosen file whose read fails as the browser fails it (NotReadableError
+// from the file's own read call, made to fail for that one file name before
+// it is chosen): the loader's open failure, then the missing-image notice.
+cases.unreadable_file = async (engine) => {
+  const page = await engine(pageUrl, [1100, 800]);
+  try {
+    await chooserOpen(page);
+    await page.run(`for (const method of ['arrayBuffer', 'text']) {
+        const original = Blob.prototype[method];
+        Blob.prototype[method] = function (...args) {
+          if (this.name !== 'unreadable.gba') return original.apply(this, args);
+          return Promise.reject(new DOMException('The file could not be read.', 'NotReadableError'));
+        };
+      }`);
+    const file = path.join(work, 'unreadable.gba');
+    fs.copyFileSync(path.join(webDir, 'orvalis-demo.gba'), file);
+    await page.upload('#rom-input', file);
+    await waitFor('a message box', () => page.run("return !!document.querySelector('#message[open]');"), 20000, 100);
+    const caption = await page.run("return document.getElementById('message-title').textContent;");
+    expect(caption === words.product_open_failed_caption, `the box is ${JSON.stringify(caption)}`);
+  } finally {
+    await page.close();
+  }
+};
+
 // axe-core's audit of the chooser and of the window playing: no violation.
 const axeSource = fs.readFileSync(new URL('./node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 cases.accessibility = async (engine) => {
