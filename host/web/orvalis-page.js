@@ -64,6 +64,7 @@
   // the program takes at its next poll as it takes F2.
   const pictureButton = $('picture');
   let pictureClicked = false;
+  let pictureShown = false;  // the sprite layer at the start
   pictureButton.addEventListener('click', () => { pictureClicked = true; });
   window.addEventListener('keydown', (event) => onKey(event, true));
   // A file dropped anywhere but the chooser's zone is not opened by the
@@ -297,7 +298,10 @@
       return !closeRequested;
     },
     present(heap32, index, whole) {
-      pictureButton.setAttribute('aria-pressed', whole ? 'true' : 'false');
+      if (whole !== pictureShown) {  // the switch shows (and announces) the picture shown
+        pictureShown = whole;
+        pictureButton.setAttribute('aria-pressed', whole ? 'true' : 'false');
+      }
       const frame = heap32.subarray(index, index + 240 * 160);
       for (let i = 0; i < frame.length; ++i) {
         const p = frame[i];  // 0x00RRGGBB; the canvas wants R, G, B, A in memory order
