@@ -46,10 +46,14 @@ int key_down(int virtual_key) {
 enter_guard fullscreen_enter;
 }  // namespace
 
-// Each key is taken from the keyboard at this moment, whatever has focus;
-// the Enter of Alt+Enter (fullscreen) is not Start.
+// Each key is taken from the keyboard at this moment; the Enter of Alt+Enter
+// (fullscreen) is not Start.
 uint16_t platform_buttons_held() {
     uint16_t held = 0;
+    // The keyboard plays only while the window has it: keys typed into
+    // another program are that program's (and whatever was held counts as
+    // released). Controllers play whatever has the keyboard.
+    if (!main_window || GetForegroundWindow() != main_window) return xinput_buttons_held();
     for (const key_binding& k : key_bindings) {
         int down = key_down(k.virtual_key);
         if (k.virtual_key == VK_RETURN)

@@ -62,6 +62,21 @@ int fullscreen_key(HWND window, UINT message, WPARAM key, LPARAM flags) {
     }
     return 0;
 }
+
+// The icon at both the sizes Windows shows it (the taskbar's and Alt+Tab's,
+// the title bar's), each drawn at its own size from the resource.
+void set_window_icons(HWND window, HINSTANCE instance) {
+    const struct {
+        WPARAM which;
+        int width_metric, height_metric;
+    } sizes[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+    for (const auto& size : sizes) {
+        HANDLE icon =
+            LoadImageA(instance, MAKEINTRESOURCEA(ORVALIS_ICON_RESOURCE), IMAGE_ICON,
+                       GetSystemMetrics(size.width_metric), GetSystemMetrics(size.height_metric), 0);
+        if (icon) SendMessageA(window, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
+    }
+}
 }  // namespace
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -82,6 +97,12 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         case WM_SYSCHAR:
             // Alt+Enter's character: taken, so that no menu is looked for and nothing beeps.
             if (wparam == VK_RETURN) return 0;
+            return DefWindowProcA(window, message, wparam, lparam);
+        case WM_SYSCOMMAND:
+            // Alt or F10 alone would put the window in menu mode, a loop of
+            // Windows' own in which no frame runs; as in games, they do
+            // nothing. Alt+Space and the mouse still open the system menu.
+            if ((wparam & 0xFFF0) == SC_KEYMENU && lparam == 0) return 0;
             return DefWindowProcA(window, message, wparam, lparam);
         case WM_MOUSEMOVE:
             fullscreen_pointer_moved(lparam);
@@ -120,6 +141,7 @@ window_open_result platform_open_window(void* instance) {
     window_class.lpfnWndProc = window_procedure;
     window_class.hInstance = static_cast<HINSTANCE>(instance);
     window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    window_class.hIcon = LoadIconA(window_class.hInstance, MAKEINTRESOURCEA(ORVALIS_ICON_RESOURCE));
     window_class.lpszClassName = window_class_name;
     if (!RegisterClassA(&window_class)) return window_open_result::class_failed;
 
@@ -129,6 +151,7 @@ window_open_result platform_open_window(void* instance) {
                                   CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                   nullptr, static_cast<HINSTANCE>(instance), nullptr);
     if (!main_window) return window_open_result::window_failed;
+    set_window_icons(main_window, static_cast<HINSTANCE>(instance));
     fit_client_area_to_dpi(main_window, client_width, client_height, window_style);
     return window_open_result::ok;
 }

@@ -586,6 +586,71 @@ def test_keys(args):
         program.stop()
 
 
+def test_foreground_keys(args):
+    """Keys typed into another program are that program's. X held in the
+    window is A; Notepad opening in front takes the keyboard, and X, still
+    held, counts as released; Enter typed into Notepad changes nothing.
+    (That keys play while the window is in front is test_keys'. Without a
+    window manager, the X focus alone does not move Wine's foreground window,
+    so Notepad comes to the front by opening.)"""
+    probe = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), name="keys")
+    notepad = None
+    try:
+        window = wait_window(WINDOW_TITLE)
+        wait_for("the first keyboard poll", lambda: probe_keyinput(probe) == 0x03FF, 10)
+        with key_held(window, "x"):
+            expect_probe(probe, 0x03FE, "X held in the window")
+            notepad = Program("notepad", name="notepad")
+            other = wait_for("Notepad's window", lambda: next(
+                (w for w in Screen().visible_titles() if "Notepad" in w), None), 30)
+            expect_probe_soon(probe, 0x03FF, "X still held, Notepad in front")
+        other_window = wait_window(other)
+        with key_held(other_window, "Return"):
+            expect_probe(probe, 0x03FF, "Enter typed into Notepad")
+        notepad.stop()  # it would ask to save the typed line
+        Screen().close(window)
+        code = probe.wait_exit()
+        expect(code == 0, f"the probe exited with {code}")
+    finally:
+        probe.stop()
+        if notepad:
+            notepad.stop()
+
+
+def expect_probe_soon(program, expected, what):
+    """KEYINPUT becomes `expected` within a few frames."""
+    try:
+        wait_for(f"KEYINPUT {expected:04X}", lambda: probe_keyinput(program) == expected, 3)
+    except Failure:
+        pass
+    got = probe_keyinput(program)
+    expect(got == expected, f"{what}: KEYINPUT {got:04X}, expected {expected:04X}")
+
+
+def test_window_icon(args):
+    """The window carries the program's icon at both sizes Windows shows
+    (Wine hands a window's icons to the X server as _NET_WM_ICON)."""
+    screen = Screen()
+    program, main_window, dialog = start_main(args, screen)
+    try:
+        icon = screen.dpy.intern_atom("_NET_WM_ICON")
+        prop = wait_for("the window's icons", lambda: screen.dpy.create_resource_object("window", main_window)
+                        .get_full_property(icon, 0), 10)
+        values, sizes = list(prop.value), []
+        while len(values) >= 2:
+            width, height = values[0], values[1]
+            sizes.append((width, height))
+            values = values[2 + width * height:]
+        expect((32, 32) in sizes and (16, 16) in sizes, f"the window's icons are {sizes}, not 32 x 32 and 16 x 16")
+        press(dialog, "Escape")
+        wait_window_gone(DIALOG_TITLE)
+        dismiss_notice(program, screen, main_window, 0)
+        code = program.wait_exit()
+        expect(code == 0, f"exit code {code}, expected 0")
+    finally:
+        program.stop()
+
+
 # ---------------------------------------------------------------------------
 # Game controllers: a stand-in XInput that reports what the test writes.
 
@@ -908,6 +973,8 @@ TESTS = {
     "cancel": test_cancel,
     "wrong_size": test_wrong_size,
     "play": test_play,
+    "foreground_keys": test_foreground_keys,
+    "window_icon": test_window_icon,
     "picture": test_picture,
     "window_size": test_window_size,
     "unicode_path": test_unicode_path,
