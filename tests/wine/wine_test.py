@@ -300,15 +300,20 @@ def start_main(args, screen):
     return program, main_window, dialog
 
 
+def cancel_to_the_end(program, screen, main_window, dialog):
+    """The chooser cancelled with Escape, then the notice; the program ends with 0."""
+    press(dialog, "Escape")
+    wait_window_gone(DIALOG_TITLE)
+    dismiss_notice(program, screen, main_window, 0)
+    code = program.wait_exit()
+    expect(code == 0, f"exit code {code}, expected 0")
+
+
 def test_cancel(args):
     screen = Screen()
     program, main_window, dialog = start_main(args, screen)
     try:
-        press(dialog, "Escape")
-        wait_window_gone(DIALOG_TITLE)
-        dismiss_notice(program, screen, main_window, 0)
-        code = program.wait_exit()
-        expect(code == 0, f"exit code {code}, expected 0")
+        cancel_to_the_end(program, screen, main_window, dialog)
         expect(len(program.message_texts()) == 1, f"expected one message box, got {program.message_texts()}")
     finally:
         program.stop()
@@ -642,11 +647,7 @@ def test_window_icon(args):
             sizes.append((width, height))
             values = values[2 + width * height:]
         expect((32, 32) in sizes and (16, 16) in sizes, f"the window's icons are {sizes}, not 32 x 32 and 16 x 16")
-        press(dialog, "Escape")
-        wait_window_gone(DIALOG_TITLE)
-        dismiss_notice(program, screen, main_window, 0)
-        code = program.wait_exit()
-        expect(code == 0, f"exit code {code}, expected 0")
+        cancel_to_the_end(program, screen, main_window, dialog)
     finally:
         program.stop()
 
