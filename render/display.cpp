@@ -115,24 +115,6 @@ static_assert(blend(0x7FFF, 0x7FFF, 16, 16) == 0x7FFF);
 static_assert(brighten(0x001F, 8) == (31 | 15 << 5 | 15 << 10));
 static_assert(darken(0x001F, 8) == 16);
 
-// The 15-bit colour in the low bits of v as a 0x00RRGGBB pixel, in plain
-// arithmetic that a loop over a line can run on several pixels at once.
-inline uint32_t widen(uint32_t v) {
-    const uint32_t r = v & 31, g = (v >> 5) & 31, b = (v >> 10) & 31;
-    return (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
-}
-
-// The colour of every 15-bit value as a 0x00RRGGBB pixel.
-const uint32_t* pixel_table() {
-    static uint32_t table[0x8000];
-    static const bool ready = [] {
-        for (uint32_t c = 0; c < 0x8000; ++c) table[c] = color_to_pixel(static_cast<uint16_t>(c));
-        return true;
-    }();
-    (void)ready;
-    return table;
-}
-
 struct effect_settings {
     uint8_t first, second;
     int kind;  // 0 none, 1 alpha, 2 brighter, 3 darker
@@ -314,7 +296,6 @@ void render_display(uint32_t* frame) {
     };
     const uint32_t backdrop_entry = backdrop | tag_of(layer_backdrop, 4);
     const uint32_t sprite_tag = tag_of(layer_obj, 0);
-    const uint32_t* to_pixel = pixel_table();
     std::fill(memo.top, memo.top + memo_size, ~0u);  // no entry has every bit set
 
     uint8_t masks[screen_width];
@@ -350,7 +331,8 @@ void render_display(uint32_t* frame) {
 
         uint32_t* out = frame + static_cast<ptrdiff_t>(y) * screen_width;
         // Each pixel is its front layer, unless an effect changes it below.
-        for (int x = 0; x < screen_width; ++x) out[x] = widen(stack.top[x]);
+        for (int x = 0; x < screen_width; ++x)
+            out[x] = color_to_pixel(static_cast<uint16_t>(stack.top[x] & color_mask));
         // Without an effect and without a semi-transparent sprite over a
         // possible second target, that is all. Without a first target, only
         // the semi-transparent sprites' columns can change.
@@ -370,7 +352,7 @@ void render_display(uint32_t* frame) {
                 if (memo.top[slot] != top || memo.below[slot] != below) {
                     memo.top[slot] = top;
                     memo.below[slot] = below;
-                    memo.pixel[slot] = to_pixel[apply_effect(top, below, effects)];
+                    memo.pixel[slot] = color_to_pixel(apply_effect(top, below, effects));
                 }
                 last_top = top;
                 last_below = below;

@@ -30,7 +30,6 @@ struct sprite {
     uint32_t tile0, bank;
     int32_t pa, pb, pc, pd;
     int cost;  // cycles of the line's sprite time
-    uint8_t index;
 };
 
 sprite sprites[oam_entry_count];
@@ -50,37 +49,21 @@ int16_t attr3_of(int entry) {
     return static_cast<int16_t>(e.attr3);
 }
 
-// The colour of sprite pixel (tx, ty), or 0 when transparent.
-[[gnu::always_inline]] inline uint16_t sample(const sprite& s, int tx, int ty) {
+// The tile at tile row tr, tile column tc of a sprite (wrapping at 1024, as
+// the 32 KiB area does). Two-dimensional mapping ignores the low bit of a
+// 256-colour sprite's first tile.
+uint32_t tile_number(const sprite& s, uint32_t tr, uint32_t tc) {
     const uint32_t unit = s.deep ? 2 : 1;
-    const uint32_t tiles_across = static_cast<uint32_t>(s.w) / 8;
-    // Two-dimensional mapping ignores the low bit of a 256-colour sprite's
-    // first tile.
-    uint32_t tile =
-        one_dimensional
-            ? s.tile0 +
-                  (static_cast<uint32_t>(ty >> 3) * tiles_across + static_cast<uint32_t>(tx >> 3)) * unit
-            : (s.deep ? s.tile0 & ~1u : s.tile0) + static_cast<uint32_t>(ty >> 3) * 32 +
-                  static_cast<uint32_t>(tx >> 3) * unit;
-    tile &= 1023;
-    // In the bitmap modes the bitmap takes the sprite tiles below 512.
-    if (bitmap_mode && tile < 512) return 0;
-    const uint32_t p = static_cast<uint32_t>((ty & 7) * 8 + (tx & 7));
-    if (s.deep) {
-        return obj_palette_256[vram[obj_tiles_offset + ((tile * 32 + p) & obj_area_mask)]];
-    }
-    const uint8_t b = vram[obj_tiles_offset + ((tile * 32 + p / 2) & obj_area_mask)];
-    const uint32_t nibble = (p & 1) ? b >> 4 : b & 15u;
-    return obj_palette_16[s.bank * 16 + nibble];
+    const uint32_t tile = one_dimensional ? s.tile0 + (tr * static_cast<uint32_t>(s.w / 8) + tc) * unit
+                                          : (s.deep ? s.tile0 & ~1u : s.tile0) + tr * 32 + tc * unit;
+    return tile & 1023;
 }
 
 // Row r (0..7) of tile row `tr`, tile column `tc` of a sprite as eight
-// colour indices, pixel k in byte k; 0 where the tile is not shown.
+// colour indices, pixel k in byte k; 0 where the tile is not shown (in the
+// bitmap modes the bitmap takes the sprite tiles below 512).
 uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
-    const uint32_t unit = s.deep ? 2 : 1;
-    uint32_t tile = one_dimensional ? s.tile0 + (tr * static_cast<uint32_t>(s.w / 8) + tc) * unit
-                                    : (s.deep ? s.tile0 & ~1u : s.tile0) + tr * 32 + tc * unit;
-    tile &= 1023;
+    const uint32_t tile = tile_number(s, tr, tc);
     if (bitmap_mode && tile < 512) return 0;
     uint64_t row = 0;
     if (s.deep) {
@@ -91,6 +74,18 @@ uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
         row = spread_nibbles(packed);
     }
     return row;
+}
+
+// The colours a sprite's colour indices name (colour 0 transparent).
+const uint16_t* colors_of(const sprite& s) {
+    return s.deep ? obj_palette_256 : obj_palette_16 + static_cast<size_t>(s.bank) * 16;
+}
+
+// The colour of sprite pixel (tx, ty), or 0 when transparent.
+uint16_t sample(const sprite& s, int tx, int ty) {
+    const uint64_t row = tile_row(s, static_cast<uint32_t>(ty >> 3), static_cast<uint32_t>(tx >> 3),
+                                  static_cast<uint32_t>(ty & 7));
+    return colors_of(s)[(row >> (8 * (tx & 7))) & 255];
 }
 
 // Puts one sprite pixel on column x of the line; returns what it drew.
@@ -150,7 +145,6 @@ void prepare_sprites(const frame_settings& f) {
             s.pd = attr3_of(group * 4 + 3);
         }
         s.cost = affine ? 10 + 2 * s.box_w : s.w;
-        s.index = static_cast<uint8_t>(n);
     }
     // Rows wrap at 256: a sprite near the bottom of that range shows its
     // lower rows at the top of the screen.
@@ -185,8 +179,7 @@ int draw_sprites(const frame_settings& f, int y) {
         if (!s.affine && !s.mosaic) {
             // A tile row at a time: eight pixels from one fetch.
             const int ty = s.vflip ? s.h - 1 - row : row;
-            const uint16_t* colors =
-                s.deep ? obj_palette_256 : obj_palette_16 + static_cast<size_t>(s.bank) * 16;
+            const uint16_t* colors = colors_of(s);
             const int tiles = s.w / 8;
             for (int c = 0; c < tiles; ++c) {
                 const int x0 = s.x + 8 * (s.hflip ? tiles - 1 - c : c);
