@@ -469,6 +469,10 @@ def test_picture(args):
         wait_for("the sprite layer's first text scene", lambda: showing(text_0), 30, POLL / 4)
         hold(main_window, "F2")
         wait_for("scene 2's background in the whole display", lambda: showing(scene_2), 20, POLL / 4)
+        shots = args.shots or os.environ.get("ORVALIS_WINE_SHOTS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            screen.screenshot(main_window, os.path.join(shots, "wine-whole-display.png"))
         hold(main_window, "F2")
         wait_for("scene 3's text on black: the sprite layer again", lambda: showing(text_3), 20, POLL / 4)
         close_and_expect_exit(program, screen, main_window)
@@ -997,7 +1001,7 @@ def main():
     parser.add_argument("--frames", type=int, help="headless frames to run (default: the whole intro, as the "
                                                     "capture tool measures it)")
     parser.add_argument("--zip", help="the release zip (zip_play)")
-    parser.add_argument("--shots", help="where to keep screenshots (dpi)")
+    parser.add_argument("--shots", help="where to keep screenshots (dpi, picture)")
     args = parser.parse_args()
     for name in ("WINEPREFIX", "DISPLAY", "ORVALIS_WINE_TMP"):
         if not os.environ.get(name):
