@@ -720,11 +720,18 @@ class StandInXInput:
         os.replace(self.state + ".part", self.state)
 
     def call_counts(self):
-        try:
-            with open(self.calls) as f:
-                return [int(n) for n in f.read().split()]
-        except (OSError, ValueError):
-            return [0, 0, 0, 0]
+        """The four slots' counts. The stand-in rewrites the file at every
+        call, so a read can catch it empty or half written: read again."""
+        for _ in range(50):
+            try:
+                with open(self.calls) as f:
+                    counts = [int(n) for n in f.read().split()]
+                if len(counts) == 4:
+                    return counts
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.01)
+        return [0, 0, 0, 0]
 
     def remove(self):
         if os.path.exists(self.saved):
