@@ -59,7 +59,7 @@ void bm_intro_frames(benchmark::State& state) {
         state.ResumeTiming();
         int n = 0;
         // Until the intro reports its end; the bound only guards a broken intro.
-        while (!(iwram_data.game_mode == 1 && iwram_data.mode_stage == 3) && n < 5000) {
+        while (!(intro_has_ended()) && n < 5000) {
             frame();
             ++n;
         }

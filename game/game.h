@@ -5,3 +5,7 @@
 void game_reset();
 void game_mode_step();
 void check_soft_reset();
+
+// 1 once the intro has played to its end (the picture stays black from then
+// on until a soft reset starts the game over), else 0.
+int intro_has_ended();

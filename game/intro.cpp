@@ -95,7 +95,7 @@ int intro_step() {
             return 0;
         case 2: {
             if (iwram_data.keys_new & skip_buttons) {
-                iwram_data.mode_stage = 3;
+                iwram_data.mode_stage = intro_stage_ended;
                 sound_fade_music(10);
                 sound_fade_effects(10);
             } else {
@@ -105,7 +105,7 @@ int intro_step() {
             hide_leftover_oam();
             return 0;
         }
-        case 3:
+        case intro_stage_ended:
             return 1;
         default:
             return 0;

@@ -6,7 +6,10 @@
 
 #include "rom/cartridge_map.h"
 
-// 1 once the intro has ended (stage 3), else 0.
+// The intro's last stage: it has ended, and stays there.
+constexpr int intro_stage_ended = 3;
+
+// 1 once the intro has ended (intro_stage_ended), else 0.
 int intro_step();
 void intro_vblank();
 void intro_vblank_palette();

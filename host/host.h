@@ -17,3 +17,7 @@ picture_kind current_picture();
 void set_picture(picture_kind kind);
 // Fills frame_buffer with the current picture of the simulated display.
 void paint_picture();
+
+// 1 once the intro has played to its end (the picture stays black until the
+// game starts over), else 0.
+int intro_is_over();

@@ -48,5 +48,23 @@ void platform_message_box(message_owner owner, const char* text, const char* cap
 // SHA-1 of a block. Returns 1 with the 20-byte digest, 0 on failure.
 int platform_sha1(const uint8_t* data, size_t size, uint8_t digest[20]);
 
-// Sleeps 16 ms: the frame pacing.
-void platform_sleep_frame();
+// The frame clock's time: a monotonic count of ticks, and ticks per second.
+uint64_t platform_ticks();
+uint64_t platform_ticks_per_second();
+
+// Returns once platform_ticks() has reached due (at once when it has passed),
+// as closely as the host can manage. The headless back end never waits.
+void platform_wait_until(uint64_t due);
+
+// The refresh rate of the display that shows the window, in millihertz; 0
+// where the host does not know it.
+uint32_t platform_refresh_millihertz();
+
+// Makes platform_wait_refresh wait for the display (on = 1) or return at once
+// (on = 0, the start). Returns 1 where the host can wait for the display at
+// all; whether it really does is measured, not assumed.
+int platform_display_wait(int on);
+
+// Shows the last presented picture and, while the display wait is on, returns
+// after the display's next refresh.
+void platform_wait_refresh();

@@ -36,7 +36,7 @@ struct headless_state {
     int message_count;
     uint32_t messages_shown;
     uint32_t present_count;
-    uint32_t sleep_count;
+    uint32_t wait_count;
     int window_open;
     int show_command;
     uint32_t choose_count;
@@ -96,7 +96,7 @@ const headless_message& headless_message_at(int index) {
 
 uint32_t headless_messages_shown() { return state.messages_shown; }
 uint32_t headless_present_count() { return state.present_count; }
-uint32_t headless_sleep_count() { return state.sleep_count; }
+uint32_t headless_wait_count() { return state.wait_count; }
 int headless_window_open() { return state.window_open; }
 int headless_show_command() { return state.show_command; }
 uint32_t headless_choose_count() { return state.choose_count; }
@@ -172,4 +172,10 @@ int platform_sha1(const uint8_t* data, size_t size, uint8_t digest[20]) {
     return openssl_sha1(data, size, digest);
 }
 
-void platform_sleep_frame() { ++state.sleep_count; }
+// Time stands still and nothing waits: tests and tools run as fast as they can.
+uint64_t platform_ticks() { return 0; }
+uint64_t platform_ticks_per_second() { return 1000000000; }
+void platform_wait_until(uint64_t) { ++state.wait_count; }
+uint32_t platform_refresh_millihertz() { return 0; }
+int platform_display_wait(int) { return 0; }
+void platform_wait_refresh() {}

@@ -1,8 +1,8 @@
 // The scripted, instant back end that tests and tools run the real program
 // on: the chooser answers a given path or a cancel, the keys held on each
 // frame come from a script, the drain reports quit after a given number of
-// frames, message boxes are recorded and answered at once, sleeps are
-// counted, not slept. Nothing here allocates while frames run.
+// frames, message boxes are recorded and answered at once, waits for the
+// next frame are counted, never waited. Nothing here allocates while frames run.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ void headless_set_message_hook(void (*hook)(const headless_message& message));
 
 // Counters.
 uint32_t headless_present_count();
-uint32_t headless_sleep_count();
+uint32_t headless_wait_count();      // waits for the next frame asked for
 int headless_window_open();          // 1 between open and destroy
 uint32_t headless_messages_shown();  // every box, also past the 16 recorded
 int headless_show_command();         // as passed to platform_show_window

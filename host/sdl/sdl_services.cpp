@@ -1,7 +1,5 @@
-// Message boxes, SHA-1 and the frame sleep on SDL2.
-#include <cerrno>
+// Message boxes and SHA-1 on SDL2.
 #include <cstdio>
-#include <ctime>
 
 #include "host/openssl/openssl_sha1.h"
 #include "host/sdl/sdl_backend.h"
@@ -67,11 +65,4 @@ void platform_message_box(message_owner owner, const char* text, const char* cap
 
 int platform_sha1(const uint8_t* data, size_t size, uint8_t digest[20]) {
     return openssl_sha1(data, size, digest);
-}
-
-void platform_sleep_frame() {
-    timespec rest{0, 16L * 1000 * 1000};
-    // A signal cuts the sleep short; finish the remainder.
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
 }

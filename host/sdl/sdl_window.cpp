@@ -66,8 +66,8 @@ window_open_result platform_open_window(void*) {
         std::fprintf(stderr, "%s: cannot open the window: %s\n", window_title, SDL_GetError());
         return window_open_result::window_failed;
     }
-    // Nearest-neighbour stretching; no vertical-sync wait, since the frame
-    // sleep alone paces the loop and the two would add up.
+    // Nearest-neighbour stretching; no vertical-sync wait until the frame
+    // clock has measured that the display's wait can be trusted.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
@@ -112,14 +112,14 @@ void platform_destroy_window() {
     main_window = nullptr;
 }
 
-void sdl_present_frame() {
-    if (!texture) return;
-    SDL_UpdateTexture(texture, nullptr, frame_buffer,
-                      screen_width * static_cast<int>(sizeof(frame_buffer[0])));
+namespace {
+
+// Draws the texture over the window (in fullscreen, at the fullscreen shape
+// on black bars) and presents it.
+void show_texture() {
     int width = 0;
     int height = 0;
     if (sdl_fullscreen() && SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
-        // The fullscreen shape, on black bars.
         const picture_rect picture = fullscreen_picture(width, height);
         const SDL_Rect destination{picture.x, picture.y, picture.width, picture.height};
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, SDL_ALPHA_OPAQUE);
@@ -132,15 +132,46 @@ void sdl_present_frame() {
     SDL_RenderPresent(renderer);
 }
 
+void upload_frame() {
+    SDL_UpdateTexture(texture, nullptr, frame_buffer,
+                      screen_width * static_cast<int>(sizeof(frame_buffer[0])));
+}
+
+void handle_event(const SDL_Event& event) {
+    if (is_exposure(event)) sdl_present_frame();
+    sdl_fullscreen_event(event);
+    sdl_input_event(event);
+}
+
+int minimised() { return main_window && (SDL_GetWindowFlags(main_window) & SDL_WINDOW_MINIMIZED); }
+
+}  // namespace
+
+SDL_Renderer* sdl_renderer() { return renderer; }
+
+void sdl_present_frame() {
+    if (!texture) return;
+    upload_frame();
+    show_texture();
+}
+
+void sdl_show_frame() {
+    if (texture) show_texture();
+}
+
 int platform_drain_messages() {
     SDL_Event event;
     // SDL_PollEvent pumps the window system first, which also brings the
     // keyboard state up to date for the poll that follows.
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) return 0;
-        if (is_exposure(event)) sdl_present_frame();
-        sdl_fullscreen_event(event);
-        sdl_input_event(event);
+        handle_event(event);
+    }
+    // Minimised, nothing runs: the events are waited for until the window is
+    // back (or closed); the frame clock then starts again from now.
+    while (minimised() && SDL_WaitEvent(&event)) {
+        if (event.type == SDL_QUIT) return 0;
+        handle_event(event);
     }
     sdl_events_drained();
     return 1;
@@ -160,5 +191,8 @@ void sdl_service_exposures() {
 
 void platform_present() {
     sdl_fullscreen_frame_tick();
-    sdl_present_frame();
+    if (!texture) return;
+    upload_frame();
+    // While the display paces the frames, the wait for its refresh shows them.
+    if (!sdl_display_wait_on()) show_texture();
 }

@@ -209,7 +209,16 @@
     if (wakeLock) wakeLock.release().catch(() => {});
     wakeLock = null;
   };
-  document.addEventListener('visibilitychange', () => { if (!document.hidden && running) keepAwake(); });
+  let introEnded = false;  // the intro has played to its end: the picture is black for good
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden && running && !introEnded) keepAwake();
+  });
+
+  // The frames' pace: the animation frame the program last woke on, and how
+  // many frames of the game it has made (at most two, so that a slow display
+  // of 30 Hz keeps the game's speed and a stalled page never bursts).
+  const maxFramesPerAnimation = 2;
+  const animation = { time: undefined, frames: 0 };
 
   // ---- closing
   let closeRequested = false;
@@ -297,7 +306,11 @@
       running = true;
       return !closeRequested;
     },
-    present(heap32, index, whole) {
+    present(heap32, index, whole, introOver) {
+      if (introOver !== introEnded) {  // the screen stays awake while the intro plays
+        introEnded = introOver;
+        if (introOver) letSleep(); else keepAwake();
+      }
       if (whole !== pictureShown) {  // the switch shows (and announces) the picture shown
         pictureShown = whole;
         pictureButton.setAttribute('aria-pressed', whole ? 'true' : 'false');
@@ -340,8 +353,39 @@
     },
     chooseFile,
     messageBox,
-    sleepFrame(wakeUp) {
-      setTimeout(wakeUp, 16);
+    // The program's frame clock runs on the animation frames' timestamps.
+    animationTime() {
+      return animation.time ?? performance.now();
+    },
+    waitAnimation(due, wakeUp) {
+      if (!document.hidden && animation.time !== undefined && due <= animation.time &&
+          animation.frames < maxFramesPerAnimation) {
+        ++animation.frames;  // already due at this animation frame: a second frame of the game in it
+        wakeUp();
+        return;
+      }
+      const step = (time) => {
+        if (document.hidden) {  // nothing runs while hidden; the clock starts again on return
+          const back = () => {
+            if (document.hidden) return;
+            document.removeEventListener('visibilitychange', back);
+            requestAnimationFrame(step);
+          };
+          document.addEventListener('visibilitychange', back);
+          return;
+        }
+        if (time !== animation.time) {
+          animation.time = time;
+          animation.frames = 0;
+        }
+        if (time < due) {
+          requestAnimationFrame(step);
+          return;
+        }
+        ++animation.frames;
+        wakeUp();
+      };
+      requestAnimationFrame(step);
     },
     ended(code) {
       running = false;

@@ -11,8 +11,8 @@ mergeInto(LibraryManager.library, {
   web_drain: function () {
     return orvalisPage.drain() ? 1 : 0;
   },
-  web_present: function (frame, whole) {
-    orvalisPage.present(HEAPU32, frame >> 2, whole !== 0);
+  web_present: function (frame, whole, introOver) {
+    orvalisPage.present(HEAPU32, frame >> 2, whole !== 0, introOver !== 0);
   },
   web_buttons_held: function () {
     return orvalisPage.buttonsHeld();
@@ -80,8 +80,11 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  web_sleep_frame: function () {
-    return Asyncify.handleSleep((wakeUp) => orvalisPage.sleepFrame(wakeUp));
+  web_animation_time: function () {
+    return orvalisPage.animationTime();
+  },
+  web_wait_animation: function (due) {
+    return Asyncify.handleSleep((wakeUp) => orvalisPage.waitAnimation(due, wakeUp));
   },
 
   web_program_ended: function (code) {

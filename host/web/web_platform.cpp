@@ -19,7 +19,9 @@ void platform_destroy_window() { web_destroy_window(); }
 
 int platform_drain_messages() { return web_drain(); }
 
-void platform_present() { web_present(frame_buffer, current_picture() == picture_kind::whole_display); }
+void platform_present() {
+    web_present(frame_buffer, current_picture() == picture_kind::whole_display, intro_is_over());
+}
 
 // The page asks where the picture goes on a whole screen (in device pixels),
 // so that it shows the shape every host shows in fullscreen.
@@ -78,4 +80,13 @@ int platform_sha1(const uint8_t* data, size_t size, uint8_t digest[20]) {
     return data && digest ? web_sha1(data, size, digest) : 0;
 }
 
-void platform_sleep_frame() { web_sleep_frame(); }
+// The page's time is its animation frames' own (microseconds): the frames
+// follow the display's refreshes, never a timer of their own.
+uint64_t platform_ticks() { return static_cast<uint64_t>(web_animation_time() * 1000.0); }
+uint64_t platform_ticks_per_second() { return 1000000; }
+void platform_wait_until(uint64_t due) { web_wait_animation(static_cast<double>(due) / 1000.0); }
+
+// The page cannot ask the display's rate; the animation frames pace it.
+uint32_t platform_refresh_millihertz() { return 0; }
+int platform_display_wait(int) { return 0; }
+void platform_wait_refresh() {}

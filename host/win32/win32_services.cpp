@@ -1,4 +1,4 @@
-// Keyboard, file chooser, message boxes, SHA-1 and the frame sleep on Win32.
+// Keyboard, file chooser, message boxes and SHA-1 on Win32.
 #include <windows.h>
 // after windows.h, which they build on
 #include <commdlg.h>
@@ -124,5 +124,3 @@ int platform_sha1(const uint8_t* data, size_t size, uint8_t digest[20]) {
     std::memcpy(digest, value, sha1_size);
     return 1;
 }
-
-void platform_sleep_frame() { Sleep(16); }

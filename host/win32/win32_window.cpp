@@ -172,6 +172,15 @@ int platform_drain_messages() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    // Minimised, nothing runs: the messages are waited for until the window
+    // is back (or closed); the frame clock then starts again from now.
+    while (main_window && IsIconic(main_window)) {
+        const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+        if (got == 0) return 0;  // WM_QUIT
+        if (got < 0) break;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
     return 1;
 }
 

@@ -41,3 +41,7 @@ void paint_bars(HDC dc, int client_width, int client_height, const picture_rect&
 void fullscreen_pointer_moved(LPARAM position);
 int fullscreen_pointer_hidden();
 void fullscreen_frame_tick();
+
+// The frame clock (win32_clock.cpp): gives back its timer, and the 1 ms timer
+// period where older Windows needed it.
+void win32_clock_end();

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reg_store16(KEYINPUT, buttons_all);
     game_reset();
     int frames = 0;
-    while (!(iwram_data.game_mode == 1 && iwram_data.mode_stage == 3)) {
+    while (!(intro_has_ended())) {
         update_key_state();
         check_soft_reset();
         game_mode_step();

@@ -18,7 +18,7 @@ struct pass_record {
     int vblanks;
     uint32_t drained_frame;    // headless_frame() at the vblank
     uint32_t presents_before;  // presents already done at the vblank
-    uint32_t sleeps_before;
+    uint32_t waits_before;
     uint8_t in_frame;
     uint16_t vblank_flag;
     uint16_t keyinput;
@@ -43,7 +43,7 @@ void recording_vblank() {
     ++r.vblanks;
     r.drained_frame = frame;
     r.presents_before = headless_present_count();
-    r.sleeps_before = headless_sleep_count();
+    r.waits_before = headless_wait_count();
     r.in_frame = iwram_data.in_frame;
     r.vblank_flag = iwram_data.vblank_flag;
     r.keyinput = reg_load16(KEYINPUT);
@@ -105,7 +105,7 @@ TEST_F(frame_loop, steps_of_a_pass_run_in_order) {
         // the previous pass had presented and slept.
         EXPECT_EQ(r.drained_frame, f);
         EXPECT_EQ(r.presents_before, f - 1);
-        EXPECT_EQ(r.sleeps_before, f - 1);
+        EXPECT_EQ(r.waits_before, f - 1);
         EXPECT_EQ(r.in_frame, 1);
         EXPECT_EQ(r.vblank_flag, 0) << "cleared before vblank_step";
         // Poll, then key state, before the vblank.
@@ -126,7 +126,7 @@ TEST_F(frame_loop, steps_of_a_pass_run_in_order) {
     }
     EXPECT_EQ(iwram_data.in_frame, 0) << "cleared after the last present";
     EXPECT_EQ(headless_present_count(), passes);
-    EXPECT_EQ(headless_sleep_count(), passes);
+    EXPECT_EQ(headless_wait_count(), passes);
 }
 
 TEST_F(frame_loop, quit_ends_the_loop_at_the_next_drain) {
@@ -137,7 +137,7 @@ TEST_F(frame_loop, quit_ends_the_loop_at_the_next_drain) {
         headless_set_frame_limit(limit);
         EXPECT_EQ(run_host(nullptr, "", 10), 0);
         EXPECT_EQ(headless_present_count(), limit);
-        EXPECT_EQ(headless_sleep_count(), limit);
+        EXPECT_EQ(headless_wait_count(), limit);
         EXPECT_EQ(headless_frame(), limit);
         // One boot poll plus one per pass.
         EXPECT_EQ(headless_button_query_count(), limit + 1);

@@ -130,7 +130,7 @@ TEST_F(start_up, accepted_image_boots_imports_and_runs_the_loop) {
     EXPECT_EQ(std::memcmp(start_position_default, rom_image + demo::start_position_default.offset, 4), 0);
     EXPECT_EQ(run_record_pointers[15], rom_image + demo::run_record_at(15));
     EXPECT_EQ(headless_present_count(), 5u);
-    EXPECT_EQ(headless_sleep_count(), 5u);
+    EXPECT_EQ(headless_wait_count(), 5u);
 }
 
 TEST_F(start_up, keys_held_at_start_reach_the_boot_poll) {

@@ -43,7 +43,7 @@ inline int run_keys_probe_loop(void (*each_frame)() = nullptr) {
             last = value;
         }
         platform_present();
-        platform_sleep_frame();
+        platform_wait_until(platform_ticks() + platform_ticks_per_second() / 60);
     }
     return 1;
 }

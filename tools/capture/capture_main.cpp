@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "host/headless/headless.h"
 #include "host/host.h"
 #include "host/openssl/openssl_sha1.h"
@@ -38,8 +39,7 @@ void on_message(const headless_message& message) {
 }
 
 void on_present(uint32_t frame) {
-    if (run.options->intro_length && !run.intro_ended && iwram_data.game_mode == 1 &&
-        iwram_data.mode_stage == 3) {
+    if (run.options->intro_length && !run.intro_ended && intro_has_ended()) {
         run.intro_ended = frame;
         headless_set_frame_limit(frame);  // this pass is the last
     }

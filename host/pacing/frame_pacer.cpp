@@ -1,0 +1,114 @@
+// The frame loop's pace over the frame clock and the display's waits.
+#include "host/pacing/frame_pacer.h"
+
+namespace {
+
+// Hosts report whole hertz: a rate within one of a lockable one is tried.
+int may_lock(uint32_t refresh_millihertz) {
+    if (refresh_millihertz == 0) return 0;
+    return display_lock_refreshes(refresh_millihertz) || display_lock_refreshes(refresh_millihertz + 1000) ||
+           display_lock_refreshes(refresh_millihertz - 1000);
+}
+
+// Whether the display's waits keep time, tried on pacer_trial_refreshes
+// waits; the lock's rate is the one measured over them.
+void judge_display(frame_pacer& pacer) {
+    const pacing_ops& ops = *pacer.ops;
+    pacer.refresh_millihertz = ops.refresh_millihertz();
+    pacer.lock_refreshes = 0;
+    pacer.lock_interval_count = 0;
+    if (!may_lock(pacer.refresh_millihertz) || !ops.set_display_wait(1)) return;
+    const uint64_t tps = pacer.clock.ticks_per_second;
+    uint64_t intervals[pacer_trial_refreshes - 1];
+    ops.wait_refresh();
+    const uint64_t first = ops.now();
+    uint64_t last = first;
+    for (uint64_t& interval : intervals) {
+        ops.wait_refresh();
+        const uint64_t now = ops.now();
+        interval = now - last;
+        last = now;
+    }
+    const uint32_t measured = measured_refresh_millihertz(tps, pacer_trial_refreshes - 1, last - first);
+    const uint32_t k = display_lock_refreshes(measured);
+    if (k == 0 || !display_wait_trusted(intervals, pacer_trial_refreshes - 1,
+                                        display_refresh_ticks(tps, pacer.refresh_millihertz))) {
+        ops.set_display_wait(0);
+        return;
+    }
+    pacer.refresh_ticks = (last - first) / (pacer_trial_refreshes - 1);
+    pacer.lock_refreshes = k;
+    pacer.last_shown = last;
+    ++pacer.locks_taken;
+}
+
+void record(frame_pacer& pacer, uint64_t shown) {
+    present_log* log = pacer.log;
+    if (!log || log->count >= present_log_capacity) return;
+    log->begun[log->count] = pacer.begun;
+    log->shown[log->count] = shown;
+    ++log->count;
+}
+
+// One frame per k refreshes; the waits' intervals are judged every window,
+// and the lock dropped when they no longer keep time.
+void next_locked(frame_pacer& pacer) {
+    const pacing_ops& ops = *pacer.ops;
+    const uint64_t frame_ticks = pacer.refresh_ticks * pacer.lock_refreshes;
+    // Never sooner than half a refresh before the frame is due, whatever the
+    // waits do until they are judged.
+    const uint64_t earliest = pacer.last_shown + frame_ticks - pacer.refresh_ticks / 2;
+    ops.wait_refresh();
+    record(pacer, ops.now());
+    for (uint32_t i = 1; i < pacer.lock_refreshes; ++i) ops.wait_refresh();
+    ops.wait_until(earliest);
+    const uint64_t now = ops.now();
+    pacer.lock_intervals[pacer.lock_interval_count++] = now - pacer.last_shown;
+    pacer.last_shown = now;
+    if (pacer.lock_interval_count == pacer_lock_window) {
+        pacer.lock_interval_count = 0;
+        if (!display_wait_trusted(pacer.lock_intervals, pacer_lock_window, frame_ticks)) {
+            ops.set_display_wait(0);
+            pacer.lock_refreshes = 0;
+            ++pacer.locks_dropped;
+        }
+    }
+    // The clock follows the display, ready to take over from now.
+    frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, now);
+    pacer.begun = now;
+}
+
+}  // namespace
+
+void pacer_start(frame_pacer& pacer, const pacing_ops* ops, present_log* log) {
+    pacer = frame_pacer{};
+    pacer.ops = ops;
+    pacer.log = log;
+    if (log) log->count = 0;
+    pacer.clock.ticks_per_second = ops->ticks_per_second();
+    judge_display(pacer);
+    pacer.begun = ops->now();
+    frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, pacer.begun);
+}
+
+void pacer_next_frame(frame_pacer& pacer) {
+    const pacing_ops& ops = *pacer.ops;
+    if (ops.refresh_millihertz() != pacer.refresh_millihertz) {
+        // Another display or mode: judged again, then the clock restarts from now.
+        if (pacer.lock_refreshes) ops.set_display_wait(0);
+        judge_display(pacer);
+        const uint64_t now = ops.now();
+        record(pacer, now);
+        frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, now);
+        pacer.begun = now;
+        return;
+    }
+    if (pacer.lock_refreshes) {
+        next_locked(pacer);
+        return;
+    }
+    const uint64_t shown = ops.now();
+    record(pacer, shown);
+    ops.wait_until(frame_clock_next(pacer.clock, shown));
+    pacer.begun = ops.now();
+}

@@ -1,0 +1,390 @@
+// The frame clock's arithmetic, and the frame pacer on a simulated clock and
+// display: the handheld's exact rate, the display lock where it applies and
+// only where the display's waits really wait, and the restarts after a stall.
+#include "host/pacing/frame_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "host/pacing/frame_pacer.h"
+#include "host/pacing/present_log_file.h"
+#include "tools/pacing/present_replay.h"
+#include "tools/pacing/simulated_display.h"
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// The handheld's period in nanoseconds, as a fraction: 280,896 x 10^9 / 2^24.
+uint64_t exact_due(uint64_t start, uint64_t frame, uint64_t ticks_per_second) {
+    return start + static_cast<uint64_t>(static_cast<u128>(frame) * handheld_frame_cycles * ticks_per_second /
+                                         handheld_cycles_per_second);
+}
+
+TEST(frame_clock, due_times_stay_exact_over_a_million_frames) {
+    // Nanoseconds (SDL on Linux), 10 MHz (Windows' performance counter),
+    // microseconds (the page), 24 MHz (an arm64 counter).
+    for (const uint64_t tps : {1000000000ull, 10000000ull, 1000000ull, 24000000ull}) {
+        SCOPED_TRACE(tps);
+        frame_clock clock{};
+        frame_clock_start(clock, tps, 123456789);
+        // Each frame starting exactly when due: no rounding ever accumulates.
+        uint64_t now = 123456789;
+        for (uint64_t frame = 1; frame <= 1000000; ++frame) {
+            now = frame_clock_next(clock, now);
+            if (now != exact_due(123456789, frame, tps)) {
+                ADD_FAILURE() << "frame " << frame << " due at " << now;
+                break;
+            }
+        }
+        EXPECT_EQ(clock.restarts, 0u);
+        // A million frames last 16,742.6 s of the handheld's time, to the tick.
+        EXPECT_EQ(now - 123456789, static_cast<uint64_t>(u128{1000000} * 280896 * tps / 16777216));
+    }
+}
+
+TEST(frame_clock, starts_again_only_when_more_than_two_periods_behind) {
+    const uint64_t tps = 1000000000;
+    const uint64_t period = frame_clock_period(tps);
+    struct row {
+        uint64_t late;
+        bool restarts;
+    };
+    for (const row r : {row{0, false}, row{period, false}, row{2 * period, false}, row{2 * period + 1, true},
+                        row{5000000000ull, true}}) {
+        SCOPED_TRACE(r.late);
+        frame_clock clock{};
+        frame_clock_start(clock, tps, 0);
+        const uint64_t due = frame_clock_due(clock, 1);
+        const uint64_t next = frame_clock_next(clock, due + r.late);
+        if (r.restarts) {
+            EXPECT_EQ(next, due + r.late) << "due at once, from now";
+            EXPECT_EQ(clock.restarts, 1u);
+            EXPECT_EQ(frame_clock_next(clock, next), next + exact_due(0, 1, tps)) << "then one period later";
+        } else {
+            EXPECT_EQ(next, due) << "kept to the schedule";
+            EXPECT_EQ(clock.restarts, 0u);
+            EXPECT_EQ(frame_clock_next(clock, next), exact_due(0, 2, tps));
+        }
+    }
+}
+
+TEST(frame_clock, display_lock_takes_rates_within_half_a_percent_of_a_multiple) {
+    struct row {
+        uint32_t millihertz;
+        uint32_t refreshes;
+    };
+    const row rows[] = {
+        {60000, 1},  {59940, 1},  {59727, 1},       {120000, 2}, {119880, 2}, {240000, 4},
+        {180000, 3}, {75000, 0},  {144000, 0},      {165000, 0}, {50000, 0},  {30000, 0},
+        {59000, 0},  {0, 0},      {60020, 1},       {60050, 0},  // 0.49 % and 0.54 % off
+        {477820, 8}, {537547, 0}, {4294967295u, 0},              // no lock past eight refreshes a frame
+    };
+    for (const row& r : rows) EXPECT_EQ(display_lock_refreshes(r.millihertz), r.refreshes) << r.millihertz;
+}
+
+TEST(frame_clock, waits_for_the_display_are_trusted_only_when_they_keep_its_time) {
+    const uint64_t refresh = 16666667;  // 60 Hz in ns
+    struct row {
+        const char* name;
+        uint64_t intervals[11];
+        int trusted;
+    };
+    const row rows[] = {
+        {"a display's refreshes, with jitter",
+         {16666667, 16700000, 16630000, 16666667, 16690000, 16650000, 16666667, 16666667, 16640000, 16680000,
+          16666667},
+         1},
+        {"a driver's queue filling, then refreshes",
+         {100000, 120000, 16666667, 16666667, 16666667, 16666667, 16666667, 16666667, 16666667, 16666667,
+          16666667},
+         1},
+        {"59.94 Hz reported as 60",
+         {16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350,
+          16683350},
+         1},
+        {"a wait that returns at once",
+         {20000, 15000, 30000, 20000, 18000, 22000, 20000, 21000, 19000, 20000, 20000},
+         0},
+        {"a sleep of its own 16 ms (62.5 Hz)",
+         {16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000,
+          16000000},
+         0},
+        {"every other refresh",
+         {33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333,
+          33333333},
+         0},
+        {"right on average, all over the place",
+         {16666667, 16666667, 16666667, 16666667, 16666667, 16666667, 1000000, 30000000, 1000000, 30000000,
+          1000000},
+         0},
+    };
+    for (const row& r : rows) EXPECT_EQ(display_wait_trusted(r.intervals, 11, refresh), r.trusted) << r.name;
+    EXPECT_EQ(display_wait_trusted(rows[0].intervals, 3, refresh), 0) << "too few to judge";
+}
+
+TEST(frame_clock, wake_margin_follows_the_sleeps_lateness_within_its_bounds) {
+    wake_margin margin{};
+    wake_margin_start(margin, 1000000);  // microseconds
+    EXPECT_EQ(margin.least, 100u);
+    EXPECT_EQ(margin.most, 2000u);
+    EXPECT_EQ(margin.ticks, 300u);
+    wake_margin_update(margin, 5000, 5700);  // woke 700 us late: up at once
+    EXPECT_EQ(margin.ticks, 800u);
+    wake_margin_update(margin, 5000, 9000);  // 4 ms late: no more than 2 ms of spinning
+    EXPECT_EQ(margin.ticks, 2000u);
+    for (int i = 0; i < 64; ++i) wake_margin_update(margin, 5000, 4990);  // on time: down slowly
+    EXPECT_LT(margin.ticks, 1000u);
+    EXPECT_GT(margin.ticks, 500u);
+    for (int i = 0; i < 2000; ++i) wake_margin_update(margin, 5000, 5000);
+    EXPECT_GE(margin.ticks, 100u);
+    EXPECT_LT(margin.ticks, 170u);
+}
+
+// ---- the pacer on a simulated display
+
+constexpr uint64_t work_ns = 2000000;  // each frame's own work and present
+constexpr uint32_t frames = 2000;
+
+present_log shown_log;
+
+struct run_result {
+    frame_pacer pacer;
+    hold_count holds;
+    uint64_t first_shown;
+    uint64_t last_shown;
+};
+
+// Runs `count` frames of work_ns each; pause_ns more before frame pause_at.
+run_result run_frames(const sim_display& display, uint32_t count, uint32_t pause_at = 0,
+                      uint64_t pause_ns = 0) {
+    run_result result{};
+    sim_reset(display, 1000000000);
+    pacer_start(result.pacer, sim_ops(), &shown_log);
+    for (uint32_t frame = 1; frame <= count; ++frame) {
+        sim_work(work_ns);
+        if (frame == pause_at) sim_work(pause_ns);
+        pacer_next_frame(result.pacer);
+    }
+    result.holds = count_holds(shown_log.shown, shown_log.count, display);
+    result.first_shown = shown_log.shown[0];
+    result.last_shown = shown_log.shown[shown_log.count - 1];
+    return result;
+}
+
+sim_display honest(uint32_t millihertz) { return {millihertz, millihertz, sim_wait::honest, 0, 777777}; }
+
+TEST(frame_pacer, locks_to_displays_at_a_multiple_of_the_rate_without_an_uneven_hold) {
+    for (const uint32_t millihertz : {60000u, 59940u, 120000u, 240000u}) {
+        SCOPED_TRACE(millihertz);
+        const sim_display display = honest(millihertz);
+        const run_result run = run_frames(display, frames);
+        const uint32_t k = display_lock_refreshes(millihertz);
+        EXPECT_EQ(run.pacer.lock_refreshes, k);
+        EXPECT_EQ(run.pacer.locks_dropped, 0u);
+        EXPECT_EQ(run.holds.uneven, 0u);
+        EXPECT_EQ(run.holds.usual, k);
+        // One frame per k refreshes: the display's rate over k, exactly.
+        const uint64_t first = sim_refresh_at_or_after(display, run.first_shown);
+        EXPECT_EQ(run.first_shown, sim_refresh_time(display, first));
+        EXPECT_EQ(run.last_shown, sim_refresh_time(display, first + uint64_t{frames - 1} * k));
+    }
+}
+
+TEST(frame_pacer, keeps_the_handhelds_exact_rate_where_the_display_cannot_carry_it) {
+    struct row {
+        const char* name;
+        sim_display display;
+    };
+    const row rows[] = {
+        {"75 Hz", honest(75000)},
+        {"144 Hz", honest(144000)},
+        {"165 Hz", honest(165000)},
+        {"a rate the host does not know", {60000, 0, sim_wait::honest, 0, 0}},
+        {"a display without a wait", {60000, 60000, sim_wait::none, 0, 0}},
+        {"vsync that returns at once", {60000, 60000, sim_wait::instant, 0, 0}},
+        {"vsync faked by a 16 ms sleep", {60000, 60000, sim_wait::own_sleep, 16000000, 0}},
+        {"118 Hz reported as 119", {118000, 119000, sim_wait::honest, 0, 0}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const run_result run = run_frames(r.display, frames);
+        EXPECT_EQ(run.pacer.lock_refreshes, 0u);
+        EXPECT_EQ(sim_display_wait_on(), 0) << "the display's wait is off again";
+        EXPECT_EQ(run.pacer.clock.restarts, 0u);
+        // Frames shown exactly when due, frame 1 to frame 2000.
+        EXPECT_EQ(run.last_shown - run.first_shown,
+                  exact_due(0, frames, sim_ticks_per_second) - exact_due(0, 1, sim_ticks_per_second));
+        // On the display, no worse than the best any pacing at this rate
+        // gives without a wait for the display.
+        const uint32_t best = best_uneven_ppm(r.display.refresh_millihertz, 0);
+        EXPECT_LE(run.holds.uneven, (uint64_t{best} * run.holds.frames + 999999) / 1000000 + 1);
+    }
+}
+
+TEST(frame_pacer, starts_again_after_a_stall_without_a_burst) {
+    const uint64_t period = frame_clock_period(sim_ticks_per_second);
+    const uint64_t refresh = 16666667;
+    struct row {
+        const char* name;
+        sim_display display;
+        uint64_t pause;
+        uint32_t restarts;
+        uint64_t least_gap;  // between frames after the pause
+    };
+    const row rows[] = {
+        {"a stall of 5 s", {60000, 0, sim_wait::none, 0, 0}, 5000000000ull, 1, period},
+        {"minimised for a minute, then restored",
+         {75000, 75000, sim_wait::honest, 0, 0},
+         60000000000ull,
+         1,
+         period},
+        // Kept to the schedule: the frame after comes at once, then on time.
+        {"a late frame, caught up", {60000, 0, sim_wait::none, 0, 0}, period, 0, 0},
+        {"a stall of 5 s under the lock", honest(60000), 5000000000ull, 0, refresh - 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const run_result run = run_frames(r.display, 600, 300, r.pause);
+        EXPECT_EQ(run.pacer.clock.restarts, r.restarts);
+        // No burst of frames to make up for the pause.
+        for (uint32_t i = 301; i < shown_log.count; ++i)
+            ASSERT_GE(shown_log.shown[i] - shown_log.shown[i - 1], r.least_gap) << "frame " << i;
+        const uint64_t resumed = shown_log.shown[300];
+        const uint64_t last = shown_log.shown[599];
+        if (r.restarts) {
+            EXPECT_EQ(last - resumed, exact_due(0, 299, sim_ticks_per_second))
+                << "a fresh schedule from the return";
+        } else if (r.least_gap == 0) {
+            EXPECT_LT(shown_log.shown[300] - shown_log.shown[299], period) << "the next frame at once";
+            EXPECT_EQ(last - shown_log.shown[0], exact_due(0, 599, sim_ticks_per_second))
+                << "on the old schedule";
+        }
+    }
+}
+
+TEST(frame_pacer, judges_the_display_again_when_it_changes_and_drops_waits_that_stop_waiting) {
+    sim_reset(honest(60000), 0);
+    frame_pacer pacer;
+    pacer_start(pacer, sim_ops(), &shown_log);
+    auto run = [&](uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            sim_work(work_ns);
+            pacer_next_frame(pacer);
+        }
+    };
+    run(100);
+    EXPECT_EQ(pacer.lock_refreshes, 1u);
+    sim_change_display(honest(144000));  // moved to a 144 Hz screen
+    run(100);
+    EXPECT_EQ(pacer.lock_refreshes, 0u);
+    EXPECT_EQ(sim_display_wait_on(), 0);
+    sim_change_display(honest(120000));  // and on to a 120 Hz one
+    run(100);
+    EXPECT_EQ(pacer.lock_refreshes, 2u);
+    EXPECT_EQ(pacer.locks_taken, 2u);
+    // The waits stop waiting (a compositor that stops syncing): the lock goes
+    // within a window of frames, and no frame comes sooner than half a
+    // refresh before it was due meanwhile.
+    sim_change_display({120000, 120000, sim_wait::instant, 0, 0});
+    const uint32_t before = shown_log.count;
+    run(static_cast<uint32_t>(pacer_lock_window) + 10);
+    EXPECT_EQ(pacer.lock_refreshes, 0u);
+    EXPECT_EQ(pacer.locks_dropped, 1u);
+    EXPECT_EQ(sim_display_wait_on(), 0);
+    for (uint32_t i = before + 1; i < shown_log.count; ++i)
+        EXPECT_GE(shown_log.shown[i] - shown_log.shown[i - 1], 2 * 8333333 - 8333333 / 2 - 1) << i;
+}
+
+// ---- holds on a display, and the log's file
+
+TEST(present_replay, holds_count_refreshes_between_frames) {
+    const sim_display display{60000, 60000, sim_wait::honest, 0, 0};
+    static uint64_t shown[200];
+    struct row {
+        const char* name;
+        uint64_t step;        // ns between frames
+        uint32_t drop_after;  // a frame shown twice as late after this one (0: none)
+        uint32_t uneven;
+        uint32_t usual;
+    };
+    const row rows[] = {
+        {"60 frames a second on 60 Hz", 16666667, 0, 0, 1},
+        {"30 frames a second on 60 Hz", 33333334, 0, 0, 2},
+        {"one frame late", 16666667, 100, 2, 1},  // held 2, then the late one
+        {"the handheld's rate on 60 Hz", 16742706, 0, 0, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        uint64_t t = 1000;
+        for (uint32_t i = 0; i < 200; ++i) {
+            shown[i] = t;
+            t += r.step;
+            if (r.drop_after && i == r.drop_after) shown[i] += r.step;
+        }
+        const hold_count holds = count_holds(shown, 200, display);
+        EXPECT_EQ(holds.frames, 199u);
+        EXPECT_EQ(holds.usual, r.usual);
+        EXPECT_EQ(holds.uneven, r.uneven);
+    }
+    // Over enough frames the handheld's rate shows on a 60 Hz display: one in
+    // 217 frames stays for two refreshes.
+    static uint64_t many[2000];
+    for (uint32_t i = 0; i < 2000; ++i) many[i] = exact_due(1000, i, sim_ticks_per_second);
+    EXPECT_EQ(count_holds(many, 2000, display).uneven, 9u);
+    EXPECT_EQ(best_uneven_ppm(60000, 1), 0u);
+    EXPECT_EQ(best_uneven_ppm(60000, 0), 4562u);    // without the lock: the handheld's rate
+    EXPECT_EQ(best_uneven_ppm(75000, 1), 255702u);  // 1.255702 refreshes a frame
+    EXPECT_EQ(best_uneven_ppm(144000, 1), 410949u);
+    EXPECT_EQ(best_uneven_ppm(165000, 1), 237454u);  // 2.762537: held 3, and 2 at best 23.7 %
+}
+
+TEST(present_log_file, reads_back_what_it_wrote_and_refuses_what_it_did_not) {
+    static present_log log;
+    frame_pacer pacer{};
+    pacer.log = &log;
+    pacer.clock.ticks_per_second = 10000000;
+    pacer.clock.restarts = 2;
+    pacer.locks_taken = 1;
+    log.count = 3;
+    log.intro_end = 2;
+    const uint64_t times[3][2] = {{5, 10}, {170000, 170010}, {340000, 18446744073709551615ull}};
+    for (int i = 0; i < 3; ++i) {
+        log.begun[i] = times[i][0];
+        log.shown[i] = times[i][1];
+    }
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(write_present_log(file, pacer), 1);
+    std::rewind(file);
+    static present_log back;
+    present_log_summary summary{};
+    ASSERT_EQ(read_present_log(file, back, summary), 1);
+    std::fclose(file);
+    EXPECT_EQ(summary.ticks_per_second, 10000000u);
+    EXPECT_EQ(summary.restarts, 2u);
+    EXPECT_EQ(summary.locks_taken, 1u);
+    EXPECT_EQ(back.intro_end, 2u);
+    ASSERT_EQ(back.count, 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.begun[i], times[i][0]);
+        EXPECT_EQ(back.shown[i], times[i][1]);
+    }
+
+    for (const char* text :
+         {"", "1 2\n", "# orvalis present log: ticks_per_second 0 restarts 0 locks 0 dropped 0 intro_end 0\n",
+          "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 intro_end 0\n",
+          "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 intro_end 0\n1 2\n3\n",
+          "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 intro_end 0\n1 x\n"}) {
+        SCOPED_TRACE(text);
+        FILE* bad = std::tmpfile();
+        ASSERT_NE(bad, nullptr);
+        std::fputs(text, bad);
+        std::rewind(bad);
+        EXPECT_EQ(read_present_log(bad, back, summary), 0);
+        std::fclose(bad);
+    }
+}
+
+}  // namespace
