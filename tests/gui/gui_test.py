@@ -3,7 +3,7 @@
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
-       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture
+       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture, frame-rate
 """
 
 import argparse
@@ -14,8 +14,9 @@ import sys
 import time
 import traceback
 
-from gui_harness import (BLACK_DIGEST, WORDS, Failure, Image, Session, expect, picture_timeline, read_state_log,
-                         run_capture, scene_frames, wait_for, whole_intro_frames)
+from gui_harness import (BLACK_DIGEST, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session, expect,
+                         expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames, wait_for,
+                         whole_intro_frames)
 
 MAIN_TITLE = WORDS["product_window_title"]
 NOTICE_TITLE = WORDS["product_no_image_caption"]
@@ -650,10 +651,44 @@ def case_display_scale(session, args):
         session.stop()
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime + stime
+
+
+def case_frame_rate(session, args):
+    """Under a window manager: the intro runs at the handheld's rate (the
+    program's own present log, over 300 frames); minimised, the program makes
+    no frames and hardly uses the processor, and once restored the clock
+    starts again from then, at the same rate."""
+    log = os.path.join(session.work, "presents.log")
+    session.start_x(window_manager=True)
+    bindir = session.chooser_answers(args.rom)
+    session.start_program(args.program, [bindir, "/usr/bin", "/bin"], {PRESENT_LOG_VARIABLE: log}, cwd=session.work)
+    window = session.find_window(MAIN_TITLE)
+    time.sleep(1.5)
+    session.xdotool("windowminimize", "--sync", str(window))
+    time.sleep(0.5)
+    before = cpu_seconds(session.program.pid)
+    time.sleep(2)
+    used = cpu_seconds(session.program.pid) - before
+    print(f"minimised: {used * 1000:.0f} ms of processor time in 2 s")
+    expect(used < 0.03, f"the minimised program used {used:.2f} s of processor time in 2 s")
+    session.activate(window)
+    time.sleep(6)  # past the 300 frames measured
+    session.close(window)
+    code = session.wait_exit()
+    expect(code == 0, f"exit code {code} after closing the window, expected 0")
+    restarts = expect_handheld_rate(args.release_dir, log, "the SDL2 program under Xvfb")
+    expect(restarts >= 1, "the clock did not start again after the window was restored")
+
+
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
          "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
-         "pad-boot": case_pad_boot, "picture": case_picture, "pad-picture": case_pad_picture}
+         "pad-boot": case_pad_boot, "picture": case_picture, "pad-picture": case_pad_picture,
+         "frame-rate": case_frame_rate}
 
 
 def main():
@@ -664,6 +699,7 @@ def main():
     parser.add_argument("--capture")
     parser.add_argument("--probe")
     parser.add_argument("--shot-dir", help="keep the screenshots taken here")
+    parser.add_argument("--release-dir", help="the build with orvalis-pacing-report")
     args = parser.parse_args()
     session = Session(args.case, args.shot_dir)
     failed = True

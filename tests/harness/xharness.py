@@ -557,3 +557,26 @@ def frame_list(numbers):
         else:
             runs.append([n, n])
     return ",".join(f"{a}-{b}" if a != b else str(a) for a, b in runs)
+
+
+# ---- the frame clock
+PRESENT_LOG_VARIABLE = "ORVALIS_PRESENT_LOG"
+RATE_TOLERANCE_PPM = 20000  # 2 %: a 16 ms sleep instead of the clock is 4 % off
+
+
+def pacing_report(release_dir, log, last=300):
+    """The native orvalis-pacing-report on a run's present log, over its last
+    `last` frames: (the report, its rate error in ppm, the clock's restarts)."""
+    result = subprocess.run([os.path.join(release_dir, "orvalis-pacing-report"), "--last", str(last), log],
+                            capture_output=True, text=True, timeout=60)
+    expect(result.returncode == 0, f"orvalis-pacing-report failed on {log}: {result.stderr.strip()}")
+    text = result.stdout
+    return text, int(re.search(r"\(([+-]\d+) ppm", text).group(1)), int(re.search(r"restarts: (\d+)", text).group(1))
+
+
+def expect_handheld_rate(release_dir, log, what):
+    """The frames of the run's last 300 presents kept the handheld's rate."""
+    text, ppm, restarts = pacing_report(release_dir, log)
+    print(f"{what}:\n{text.rstrip()}")
+    expect(abs(ppm) <= RATE_TOLERANCE_PPM, f"{what}: the game ran {ppm:+d} ppm off the handheld's rate")
+    return restarts

@@ -817,6 +817,122 @@ const fullscreenShapes = [
   { screen: { width: 1920, height: 1080 }, picture: { x: 240, y: 60, width: 1440, height: 960 } },
   { screen: { width: 1366, height: 768 }, picture: { x: 107, y: 0, width: 1152, height: 768 } },
 ];
+// The frame clock's report (the native orvalis-pacing-report) on the present
+// log the page's program wrote when it ended, over its last `last` frames.
+async function pacingReport(page, last) {
+  const file = path.join(work, 'present.log');
+  fs.writeFileSync(file, await page.evaluate(() => orvalisProbes.presentLog()));
+  const text = execFileSync(path.join(releaseDir, 'orvalis-pacing-report'), ['--last', String(last), file],
+                            { encoding: 'utf8' });
+  return { text, ppm: Number(/\(([+-]\d+) ppm/.exec(text)[1]), restarts: Number(/restarts: (\d+)/.exec(text)[1]) };
+}
+
+// Plays about `count` frames of the intro, then closes the program.
+async function playFrames(page, count) {
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor(`${count} frames`, async () => (await page.evaluate(() => orvalisProbes.frames)) >= count, 30000, 100);
+}
+
+async function closeAndReport(page, what) {
+  await page.click('#close');
+  await waitFor('the ended state', () => exitCode(page));
+  const report = await pacingReport(page, 300);
+  console.log(`${what}:\n${report.text.trimEnd()}`);
+  expect(Math.abs(report.ppm) <= 20000, `${what}: the game ran ${report.ppm} ppm off the handheld's rate`);
+  return report;
+}
+
+// The game keeps the handheld's rate whatever the animation frames do: here
+// a display of 144 Hz (animation frames on its grid); a page hidden for a
+// second makes no frames at all, and the clock starts again on its return.
+cases.frame_clock_144hz = async () => {
+  const page = await openPage(async (context) => context.addInitScript(() => {
+    const refresh = 1000 / 144;
+    window.requestAnimationFrame = (callback) => {
+      const next = (Math.floor(performance.now() / refresh) + 1) * refresh;
+      return setTimeout(() => callback(next), Math.max(0, next - performance.now()));
+    };
+    let hidden = false;
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    window.fakeHidden = (value) => {
+      hidden = value;
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+  }));
+  await playFrames(page, 60);
+  await page.evaluate(() => window.fakeHidden(true));
+  await sleep(100);  // a frame under way when the page hid may still finish
+  const hiddenAt = await page.evaluate(() => orvalisProbes.frames);
+  await sleep(1000);
+  const after = await page.evaluate(() => orvalisProbes.frames);
+  expect(after === hiddenAt, `the hidden page made ${after - hiddenAt} frames in a second`);
+  await page.evaluate(() => window.fakeHidden(false));
+  await waitFor('330 frames after the return',
+                async () => (await page.evaluate(() => orvalisProbes.frames)) >= after + 330, 30000, 100);
+  const report = await closeAndReport(page, 'animation frames at 144 Hz');
+  expect(report.restarts >= 1, 'the clock did not start again after the page was hidden');
+  await closePage(page);
+};
+
+// The same with Chromium's frame rate limit off: animation frames as fast as
+// the browser can make them, the game still at the handheld's rate.
+cases.frame_clock_unlimited = async () => {
+  const unlimited = await chromium.launch({ executablePath: '/usr/bin/chromium', args: [...browserArgs, '--disable-frame-rate-limit'] });
+  try {
+    const context = await unlimited.newContext({ viewport: { width: 1100, height: 800 } });
+    await context.addInitScript(probesScript);
+    const page = await context.newPage();
+    page.problems = [];
+    await page.goto(pageUrl);
+    await page.waitForSelector('#chooser[open]', { timeout: 15000 });
+    // Count the animation frames meanwhile: far more than the game's.
+    await page.evaluate(() => {
+      window.animationFrames = 0;
+      const count = () => { window.animationFrames += 1; requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+    });
+    await playFrames(page, 360);
+    const animation = await page.evaluate(() => window.animationFrames);
+    const frames = await page.evaluate(() => orvalisProbes.frames);
+    console.log(`unlimited: ${animation} animation frames for ${frames} frames of the game`);
+    await closeAndReport(page, 'animation frames unlimited');
+  } finally {
+    await unlimited.close();
+  }
+};
+
+// The screen is kept awake while the intro plays, let sleep once it has
+// ended (the picture black for good), and kept awake again when a soft reset
+// starts the game over.
+cases.wake_lock_intro = async () => {
+  const page = await openPage(async (context) => context.addInitScript(() => {
+    window.wakeLockLog = [];
+    Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
+      window.wakeLockLog.push(`request ${type}`);
+      const sentinel = new EventTarget();
+      sentinel.release = () => { window.wakeLockLog.push('release'); return Promise.resolve(); };
+      return Promise.resolve(sentinel);
+    } } });
+  }));
+  const lockLog = () => page.evaluate(() => window.wakeLockLog.join(','));
+  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                15000, 10);
+  expect(await lockLog() === 'request screen', `while the intro plays the wake lock saw ${await lockLog()}`);
+  await page.keyboard.down('Enter');
+  await sleep(120);
+  await page.keyboard.up('Enter');
+  await waitFor('the screen let sleep after the intro', async () => (await lockLog()) === 'request screen,release',
+                5000, 20);
+  expect(!(await exitCode(page)), 'the program ended with the intro');
+  // A soft reset: A, B, Select and Start held together.
+  for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.down(key);
+  await waitFor('the screen kept awake again after a soft reset',
+                async () => (await lockLog()) === 'request screen,release,request screen', 5000, 20);
+  for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.up(key);
+  await closePage(page);
+};
+
 cases.fullscreen_shape = async () => {
   for (const { screen, picture } of fullscreenShapes) {
     const context = await newContext({ viewport: screen, screen });
@@ -1281,11 +1397,9 @@ server = serve();
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 pageUrl = `http://127.0.0.1:${server.address().port}/orvalis.html`;
 reference = loadReference();
-browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync'],
-});
+const browserArgs = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                     '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
 
 const sizes = ['orvalis.html', 'orvalis.css', 'orvalis-buttons.js', 'orvalis-page.js', 'orvalis.js', 'orvalis.wasm', 'orvalis.webmanifest',
                'orvalis-sw.js'].map((f) => [f, fs.statSync(path.join(args['shipped-dir'] ? path.resolve(args['shipped-dir']) : webDir, f)).size]);
