@@ -120,6 +120,7 @@ int frame_loop() {
         iwram_data.vblank_flag = 0;
         vblank_step();
         paint_picture();
+        pacer_presenting(pacer);
         platform_present();
         iwram_data.in_frame = 0;
         // The pass number (from 1) of the first frame after the intro.

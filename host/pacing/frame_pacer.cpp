@@ -91,24 +91,29 @@ void pacer_start(frame_pacer& pacer, const pacing_ops* ops, present_log* log) {
     frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, pacer.begun);
 }
 
+void pacer_presenting(frame_pacer& pacer) {
+    if (pacer.log) pacer.presenting = pacer.ops->now();
+}
+
 void pacer_next_frame(frame_pacer& pacer) {
     const pacing_ops& ops = *pacer.ops;
+    const uint64_t now = ops.now();
+    // Without the present's start, the frame counts as handed over now.
+    const uint64_t presented = pacer.log && pacer.presenting >= pacer.begun ? pacer.presenting : now;
     if (ops.refresh_millihertz() != pacer.refresh_millihertz) {
         // Another display or mode: judged again, then the clock restarts from now.
         if (pacer.lock_refreshes) ops.set_display_wait(0);
+        record(pacer, presented);
         judge_display(pacer);
-        const uint64_t now = ops.now();
-        record(pacer, now);
-        frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, now);
-        pacer.begun = now;
+        pacer.begun = ops.now();
+        frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, pacer.begun);
         return;
     }
     if (pacer.lock_refreshes) {
         next_locked(pacer);
         return;
     }
-    const uint64_t shown = ops.now();
-    record(pacer, shown);
-    ops.wait_until(frame_clock_next(pacer.clock, shown));
+    record(pacer, presented);
+    ops.wait_until(frame_clock_next(pacer.clock, now));
     pacer.begun = ops.now();
 }

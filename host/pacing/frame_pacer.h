@@ -25,7 +25,8 @@ struct pacing_ops {
 };
 
 // Per frame: when it began (its wait returned) and when it was handed to the
-// display. Filled while there is room; written out by the measurement run.
+// display (its present began; under the display lock, the refresh that
+// showed it). Filled while there is room; written out by the measurement run.
 constexpr size_t present_log_capacity = 8192;
 struct present_log {
     uint32_t count;
@@ -46,6 +47,7 @@ struct frame_pacer {
     uint32_t lock_refreshes;      // k while locked, else 0
     uint64_t refresh_ticks;
     uint64_t begun;       // when the running frame began
+    uint64_t presenting;  // when its present began
     uint64_t last_shown;  // while locked: when the last frame's waits ended
     uint64_t lock_intervals[pacer_lock_window];
     uint32_t lock_interval_count;
@@ -56,6 +58,9 @@ struct frame_pacer {
 // Starts the clock at now, judging the display (a short trial of waits on
 // whatever the window shows).
 void pacer_start(frame_pacer& pacer, const pacing_ops* ops, present_log* log);
+
+// Called as the frame's present begins (only the present log uses it).
+void pacer_presenting(frame_pacer& pacer);
 
 // Called once a frame has been presented: shows it, records it, and returns
 // when the next frame may begin.

@@ -20,8 +20,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
-from xharness import (SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS, BellWatch, Desk, Failure,  # noqa: E402
-                      differing_pixels, expect, frame_list, picture_digest, picture_timeline, read_state_log,
+from xharness import (PRESENT_LOG_VARIABLE, SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS,  # noqa: E402
+                      BellWatch, Desk, Failure, differing_pixels, expect, expect_handheld_rate, frame_list, picture_digest, picture_timeline, read_state_log,
                       run_capture, scene_frames, wait_for, whole_intro_frames)
 
 POLL = 0.1
@@ -979,8 +979,26 @@ def test_fullscreen(args):
         program.stop()
 
 
+def test_frame_rate(args):
+    """The intro keeps the handheld's rate (the program's own present log,
+    over 300 frames): under Wine the frame clock waits on its timer alone, as
+    DwmFlush returns at once and is not trusted."""
+    log = os.path.join(os.environ["ORVALIS_WINE_TMP"], f"presents-{os.getpid()}.log")
+    program = Program(os.path.join(args.windows_dir, "orvalis.exe"),
+                      env={PRESENT_LOG_VARIABLE: "Z:" + os.path.abspath(log).replace("/", "\\")})
+    try:
+        main_window = wait_window(WINDOW_TITLE)
+        type_path(wait_window(DIALOG_TITLE), os.path.join(args.release_dir, "orvalis-demo.gba"))
+        time.sleep(7)  # past the 300 frames measured
+        close_and_expect_exit(program, Screen(), main_window)
+    finally:
+        program.stop()
+    expect_handheld_rate(args.release_dir, log, "the Windows program under Wine")
+
+
 TESTS = {
     "sha1": test_sha1,
+    "frame_rate": test_frame_rate,
     "keys": test_keys,
     "cancel": test_cancel,
     "wrong_size": test_wrong_size,

@@ -40,6 +40,16 @@ double fitted_period_ms(uint64_t tps) {
     return covariance / variance;
 }
 
+// Sorts the values and prints their median, 95th and 99th percentiles and maximum.
+void print_spread(const char* what, uint64_t* values, uint32_t count, uint64_t tps) {
+    std::sort(values, values + count);
+    auto at = [&](double share) {
+        return ms(values[std::min<uint32_t>(count - 1, static_cast<uint32_t>(share * count))], tps);
+    };
+    std::printf("%s: p50 %.3f ms, p95 %.3f ms, p99 %.3f ms, max %.3f ms", what, at(0.50), at(0.95), at(0.99),
+                ms(values[count - 1], tps));
+}
+
 double percent(const hold_count& holds) { return holds.frames ? 100.0 * holds.uneven / holds.frames : 0.0; }
 
 }  // namespace
@@ -106,12 +116,15 @@ int main(int argc, char** argv) {
     uint32_t hitches = 0;
     for (uint32_t i = 0; i < count; ++i)
         if (ms(intervals[i], tps) > 1.5 * period) ++hitches;
-    std::sort(intervals, intervals + count);
-    auto at = [&](double share) {
-        return ms(intervals[std::min<uint32_t>(count - 1, static_cast<uint32_t>(share * count))], tps);
-    };
-    std::printf("present interval: p50 %.3f ms, p95 %.3f ms, p99 %.3f ms, max %.3f ms (period %.3f ms)\n",
-                at(0.50), at(0.95), at(0.99), ms(intervals[count - 1], tps), period);
+    print_spread("present interval", intervals, count, tps);
+    std::printf(" (period %.3f ms)\n", period);
+    // Where the spread comes from: the waits' ends, and each frame's own work.
+    for (uint32_t i = 1; i < n; ++i) intervals[i - 1] = run.begun[i] - run.begun[i - 1];
+    print_spread("frame start interval", intervals, count, tps);
+    std::printf("\n");
+    for (uint32_t i = 0; i < n; ++i) intervals[i] = run.shown[i] - std::min(run.begun[i], run.shown[i]);
+    print_spread("work to present", intervals, n, tps);
+    std::printf("\n");
     std::printf("hitches (over 1.5 periods): %u\n", hitches);
 
     // The run's shown times, in nanoseconds from its first, for the display grids.
