@@ -18,7 +18,8 @@ void platform_show_window(int show_command);
 void platform_destroy_window();
 
 // Handles every pending message without blocking (presenting on a paint
-// request). Returns 0 when the program must quit, else 1.
+// request); while the window is minimised, waits for messages until it is
+// back, so that nothing runs. Returns 0 when the program must quit, else 1.
 int platform_drain_messages();
 
 // Presents frame_buffer stretched over the whole client area.

@@ -14,9 +14,9 @@ import sys
 import time
 import traceback
 
-from gui_harness import (BLACK_DIGEST, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session, expect,
-                         expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames, wait_for,
-                         whole_intro_frames)
+from gui_harness import (BLACK_DIGEST, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session, expect,
+                         expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames,
+                         seconds_to_play, wait_for, whole_intro_frames)
 
 MAIN_TITLE = WORDS["product_window_title"]
 NOTICE_TITLE = WORDS["product_no_image_caption"]
@@ -667,21 +667,22 @@ def case_frame_rate(session, args):
     bindir = session.chooser_answers(args.rom)
     session.start_program(args.program, [bindir, "/usr/bin", "/bin"], {PRESENT_LOG_VARIABLE: log}, cwd=session.work)
     window = session.find_window(MAIN_TITLE)
-    time.sleep(1.5)
-    session.xdotool("windowminimize", "--sync", str(window))
-    time.sleep(0.5)
-    before = cpu_seconds(session.program.pid)
-    time.sleep(2)
-    used = cpu_seconds(session.program.pid) - before
-    print(f"minimised: {used * 1000:.0f} ms of processor time in 2 s")
-    expect(used < 0.03, f"the minimised program used {used:.2f} s of processor time in 2 s")
-    session.activate(window)
-    time.sleep(6)  # past the 300 frames measured
+    if not MEASURE_INTRO:
+        time.sleep(1.5)
+        session.xdotool("windowminimize", "--sync", str(window))
+        time.sleep(0.5)
+        before = cpu_seconds(session.program.pid)
+        time.sleep(2)
+        used = cpu_seconds(session.program.pid) - before
+        print(f"minimised: {used * 1000:.0f} ms of processor time in 2 s")
+        expect(used < 0.03, f"the minimised program used {used:.2f} s of processor time in 2 s")
+        session.activate(window)
+    time.sleep(seconds_to_play(args.capture, args.rom))
     session.close(window)
     code = session.wait_exit()
     expect(code == 0, f"exit code {code} after closing the window, expected 0")
     restarts = expect_handheld_rate(args.release_dir, log, "the SDL2 program under Xvfb")
-    expect(restarts >= 1, "the clock did not start again after the window was restored")
+    expect(MEASURE_INTRO or restarts >= 1, "the clock did not start again after the window was restored")
 
 
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,

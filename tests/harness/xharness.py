@@ -564,18 +564,35 @@ PRESENT_LOG_VARIABLE = "ORVALIS_PRESENT_LOG"
 RATE_TOLERANCE_PPM = 20000  # 2 %: a 16 ms sleep instead of the clock is 4 % off
 
 
+# scripts/measure-pacing sets it: the rate tests then play the whole intro and
+# report on all of it.
+MEASURE_INTRO = bool(os.environ.get("ORVALIS_MEASURE_INTRO"))
+
+
 def pacing_report(release_dir, log, last=300):
     """The native orvalis-pacing-report on a run's present log, over its last
-    `last` frames: (the report, its rate error in ppm, the clock's restarts)."""
-    result = subprocess.run([os.path.join(release_dir, "orvalis-pacing-report"), "--last", str(last), log],
+    `last` frames (all with None): (the report, its rate error in ppm, the
+    clock's restarts)."""
+    result = subprocess.run([os.path.join(release_dir, "orvalis-pacing-report"),
+                             *(["--last", str(last)] if last else []), log],
                             capture_output=True, text=True, timeout=60)
     expect(result.returncode == 0, f"orvalis-pacing-report failed on {log}: {result.stderr.strip()}")
     text = result.stdout
     return text, int(re.search(r"\(([+-]\d+) ppm", text).group(1)), int(re.search(r"restarts: (\d+)", text).group(1))
 
 
+def seconds_to_play(capture, rom):
+    """How long to let the program run: 300 frames and more, or the whole
+    intro and a second when measuring."""
+    frames = intro_length(capture, rom) if MEASURE_INTRO else 300
+    return frames * 0.0175 + 1.5  # a frame lasts under 17.5 ms at the handheld's rate
+
+
 def expect_handheld_rate(release_dir, log, what):
-    """The frames of the run's last 300 presents kept the handheld's rate."""
+    """The frames of the run's last 300 presents kept the handheld's rate
+    (measuring, the report on the whole run is printed first)."""
+    if MEASURE_INTRO:
+        print(f"{what}, the whole run:\n{pacing_report(release_dir, log, None)[0].rstrip()}")
     text, ppm, restarts = pacing_report(release_dir, log)
     print(f"{what}:\n{text.rstrip()}")
     expect(abs(ppm) <= RATE_TOLERANCE_PPM, f"{what}: the game ran {ppm:+d} ppm off the handheld's rate")

@@ -93,7 +93,7 @@ export function readStateLog(log, write) {
 }
 
 // The digests of each intro scene's frames in both pictures, from the capture
-// tool of the native build, run over the whole intro: firstScene (the first
+// tool of the native build, run over the whole intro (introLength frames): firstScene (the first
 // text scene's frames that show something, in the sprite layer), and by scene
 // index `sprites` (the sprite layer's pictures found in no frame of the whole
 // display) and `whole` (the whole display's pictures of frames that show a
@@ -123,6 +123,6 @@ export function loadReference(releaseDir, rom, work) {
   const wholePictures = new Set(logs.whole.map((row) => BigInt('0x' + row.digest)));
   const firstScene = byScene(logs.sprites, (digest) => digest !== black).get(0);
   expect(firstScene?.size, 'the capture shows no first text scene');
-  return { firstScene, sprites: byScene(logs.sprites, (digest) => !wholePictures.has(digest)),
+  return { introLength, firstScene, sprites: byScene(logs.sprites, (digest) => !wholePictures.has(digest)),
            whole: byScene(logs.whole, (digest, row) => backgroundShown(row)) };
 }

@@ -818,12 +818,12 @@ const fullscreenShapes = [
   { screen: { width: 1366, height: 768 }, picture: { x: 107, y: 0, width: 1152, height: 768 } },
 ];
 // The frame clock's report (the native orvalis-pacing-report) on the present
-// log the page's program wrote when it ended, over its last `last` frames.
+// log the page's program wrote when it ended, over its last `last` frames (all with 0).
 async function pacingReport(page, last) {
   const file = path.join(work, 'present.log');
   fs.writeFileSync(file, await page.evaluate(() => orvalisProbes.presentLog()));
-  const text = execFileSync(path.join(releaseDir, 'orvalis-pacing-report'), ['--last', String(last), file],
-                            { encoding: 'utf8' });
+  const text = execFileSync(path.join(releaseDir, 'orvalis-pacing-report'),
+                            [...(last ? ['--last', String(last)] : []), file], { encoding: 'utf8' });
   return { text, ppm: Number(/\(([+-]\d+) ppm/.exec(text)[1]), restarts: Number(/restarts: (\d+)/.exec(text)[1]) };
 }
 
@@ -833,14 +833,27 @@ async function playFrames(page, count) {
   await waitFor(`${count} frames`, async () => (await page.evaluate(() => orvalisProbes.frames)) >= count, 30000, 100);
 }
 
+// scripts/measure-pacing sets it: the rate tests then play the whole intro
+// and report on all of it.
+const measureIntro = Boolean(process.env.ORVALIS_MEASURE_INTRO);
+
 async function closeAndReport(page, what) {
   await page.click('#close');
   await waitFor('the ended state', () => exitCode(page));
+  if (measureIntro) console.log(`${what}, the whole run:\n${(await pacingReport(page, 0)).text.trimEnd()}`);
   const report = await pacingReport(page, 300);
   console.log(`${what}:\n${report.text.trimEnd()}`);
   expect(Math.abs(report.ppm) <= 20000, `${what}: the game ran ${report.ppm} ppm off the handheld's rate`);
   return report;
 }
+
+// The game keeps the handheld's rate on the browser's own animation frames.
+cases.frame_clock = async () => {
+  const page = await openPage();
+  await playFrames(page, measureIntro ? reference.introLength + 60 : 330);
+  await closeAndReport(page, 'the page in Chromium');
+  await closePage(page);
+};
 
 // The game keeps the handheld's rate whatever the animation frames do: here
 // a display of 144 Hz (animation frames on its grid); a page hidden for a

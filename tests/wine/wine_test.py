@@ -21,7 +21,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
 from xharness import (PRESENT_LOG_VARIABLE, SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS,  # noqa: E402
-                      BellWatch, Desk, Failure, differing_pixels, expect, expect_handheld_rate, frame_list, picture_digest, picture_timeline, read_state_log,
+                      BellWatch, Desk, Failure, differing_pixels, expect, expect_handheld_rate, frame_list,
+                      seconds_to_play, picture_digest, picture_timeline, read_state_log,
                       run_capture, scene_frames, wait_for, whole_intro_frames)
 
 POLL = 0.1
@@ -988,8 +989,9 @@ def test_frame_rate(args):
                       env={PRESENT_LOG_VARIABLE: "Z:" + os.path.abspath(log).replace("/", "\\")})
     try:
         main_window = wait_window(WINDOW_TITLE)
-        type_path(wait_window(DIALOG_TITLE), os.path.join(args.release_dir, "orvalis-demo.gba"))
-        time.sleep(7)  # past the 300 frames measured
+        rom = os.path.join(args.release_dir, "orvalis-demo.gba")
+        type_path(wait_window(DIALOG_TITLE), rom)
+        time.sleep(seconds_to_play(os.path.join(args.release_dir, "orvalis-capture"), rom))
         close_and_expect_exit(program, Screen(), main_window)
     finally:
         program.stop()

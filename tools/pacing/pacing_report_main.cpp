@@ -61,7 +61,7 @@ void keep_last(uint32_t last) {
     std::copy(run.begun + dropped, run.begun + run.count, run.begun);
     std::copy(run.shown + dropped, run.shown + run.count, run.shown);
     run.count = last;
-    run.intro_end = run.intro_end > dropped ? run.intro_end - dropped : 0;
+    run.intro_end = 0;  // the intro began before the frames kept
 }
 
 int main(int argc, char** argv) {
