@@ -7,5 +7,10 @@ void game_mode_step();
 void check_soft_reset();
 
 // 1 once the intro has played to its end (the picture stays black from then
-// on until a soft reset starts the game over), else 0.
+// on), else 0.
 int intro_has_ended();
+
+// 1 while the boot fade or the intro plays; 0 once the intro has ended or the
+// game has asked for a mode this program does not hold (a soft reset, the
+// boot-time mode), where the picture stays as it is for the rest of the run.
+int intro_playing();

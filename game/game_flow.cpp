@@ -85,6 +85,11 @@ int intro_has_ended() {
     return iwram_data.game_mode == mode_intro && iwram_data.mode_stage == intro_stage_ended;
 }
 
+int intro_playing() {
+    return iwram_data.game_mode == mode_boot_fade ||
+           (iwram_data.game_mode == mode_intro && iwram_data.mode_stage != intro_stage_ended);
+}
+
 void boot_fade_setup() {
     set_vblank_callback(empty_callback);
     cpu_fill32(0, &iwram_data.intro_state, sizeof iwram_data.intro_state);

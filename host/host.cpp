@@ -132,7 +132,7 @@ int frame_loop() {
 
 }  // namespace
 
-int intro_is_over() { return intro_has_ended(); }
+int intro_still_playing() { return intro_playing(); }
 
 int run_host(void* instance, const char*, int show_command) {
     std::memset(frame_buffer, 0, frame_bytes);

@@ -18,6 +18,7 @@ void set_picture(picture_kind kind);
 // Fills frame_buffer with the current picture of the simulated display.
 void paint_picture();
 
-// 1 once the intro has played to its end (the picture stays black until the
-// game starts over), else 0.
-int intro_is_over();
+// 1 while the intro plays, 0 once it no longer does: it has ended, or the
+// game has asked for a mode this program does not hold. Either way the
+// picture stays as it is for the rest of the run.
+int intro_still_playing();

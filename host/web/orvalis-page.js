@@ -209,7 +209,7 @@
     if (wakeLock) wakeLock.release().catch(() => {});
     wakeLock = null;
   };
-  let introEnded = false;  // the intro has played to its end: the picture is black for good
+  let introEnded = false;  // the intro no longer plays: the picture stays as it is for the run
   document.addEventListener('visibilitychange', () => {
     if (!document.hidden && running && !introEnded) keepAwake();
   });
@@ -307,9 +307,9 @@
       return !closeRequested;
     },
     present(heap32, index, whole, introOver) {
-      if (introOver !== introEnded) {  // the screen stays awake while the intro plays
-        introEnded = introOver;
-        if (introOver) letSleep(); else keepAwake();
+      if (introOver && !introEnded) {  // the screen stays awake only while the intro plays
+        introEnded = true;
+        letSleep();
       }
       if (whole !== pictureShown) {  // the switch shows (and announces) the picture shown
         pictureShown = whole;

@@ -25,7 +25,8 @@ void web_destroy_window();
 int web_drain();
 // Converts the 240 x 160 frame buffer to the canvas; whole: 1 when it shows
 // the whole display (the page's picture switch shows it pressed); intro_over:
-// 1 once the intro has ended (the screen may sleep).
+// 1 once the intro no longer plays (the picture stays as it is: the screen
+// may sleep).
 void web_present(const uint32_t* frame, int whole, int intro_over);
 int web_buttons_held();  // a mask of hw/keys.h's bits, 1 = held
 // Fills up to room pads in the Gamepad API's standard mapping; returns how many.

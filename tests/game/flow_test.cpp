@@ -134,4 +134,32 @@ TEST_F(fresh_globals, final_modes_step_nothing) {
     }
 }
 
+// Whether the intro still plays (the page keeps the screen awake only then),
+// and whether it has ended (the capture's intro length), by mode and stage.
+TEST_F(fresh_globals, intro_plays_until_its_end_or_a_mode_not_held) {
+    struct row {
+        int16_t mode;
+        int16_t stage;
+        int playing;
+        int ended;
+    };
+    const row rows[] = {
+        {0, 0, 1, 0},
+        {0, 2, 1, 0},  // the boot fade
+        {1, 0, 1, 0},
+        {1, 1, 1, 0},
+        {1, 2, 1, 0},                  // the intro's setup, fade-in, scenes
+        {1, intro_stage_ended, 0, 1},  // its end: black for good
+        {14, 0, 0, 0},
+        {15, 0, 0, 0},
+        {14, intro_stage_ended, 0, 0},  // a soft reset, the boot-time mode
+    };
+    for (const row& r : rows) {
+        iwram_data.game_mode = r.mode;
+        iwram_data.mode_stage = r.stage;
+        EXPECT_EQ(intro_playing(), r.playing) << r.mode << "/" << r.stage;
+        EXPECT_EQ(intro_has_ended(), r.ended) << r.mode << "/" << r.stage;
+    }
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Measures the frame period and CPU use of the program while the intro runs
-under Xvfb (a measurement, not a test).
+"""Measures the CPU use of the program while the intro runs under Xvfb, with
+the frame clock's report on the same stretch (a measurement, not a test).
 
-usage: measure_speed.py --program PATH --shim PATH --rom PATH [--frames N]
+usage: measure_speed.py --program PATH --release-dir DIR --rom PATH [--frames N]
 """
 
 import argparse
@@ -11,7 +11,7 @@ import statistics
 import sys
 import time
 
-from gui_harness import WORDS, Session, wait_for
+from gui_harness import PRESENT_LOG_VARIABLE, WORDS, Session, pacing_report
 
 
 def cpu_ticks(pid):
@@ -38,7 +38,7 @@ def thread_ticks(pid):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--shim", required=True)
+    parser.add_argument("--release-dir", required=True, help="the build with orvalis-pacing-report")
     parser.add_argument("--rom", required=True)
     parser.add_argument("--frames", type=int, default=400)
     args = parser.parse_args()
@@ -48,8 +48,7 @@ def main():
     try:
         session.start_x()
         bindir = session.chooser_answers(args.rom)
-        session.start_program(args.program, [bindir, "/usr/bin", "/bin"],
-                              {"LD_PRELOAD": os.path.abspath(args.shim), "ORVALIS_PRESENT_LOG": log})
+        session.start_program(args.program, [bindir, "/usr/bin", "/bin"], {PRESENT_LOG_VARIABLE: log})
         window = session.find_window(WORDS["product_window_title"])
         pid = session.program.pid
         ticks_per_second = os.sysconf("SC_CLK_TCK")
@@ -59,18 +58,8 @@ def main():
         end_threads, end_ticks, end = thread_ticks(pid), cpu_ticks(pid), time.monotonic()
         session.close(window)
         session.wait_exit()
-        with open(log) as f:
-            presents = [tuple(int(v) for v in line.split()) for line in f]
-        stamps = [begin for begin, _ in presents]
-        # The frames of the measured stretch only (the shim and time.monotonic share CLOCK_MONOTONIC).
-        inside = [s for s in stamps if start * 1e9 <= s <= end * 1e9]
-        periods = [(b - a) / 1e6 for a, b in zip(inside, inside[1:])]
-        durations = [(done - begin) / 1e6 for begin, done in presents if start * 1e9 <= begin <= end * 1e9]
         cpu = (end_ticks - start_ticks) / ticks_per_second / (end - start) * 100
-        print(f"frames measured: {len(periods)}")
-        print(f"frame period: mean {statistics.mean(periods):.3f} ms, stdev {statistics.stdev(periods):.3f} ms,"
-              f" min {min(periods):.3f} ms, max {max(periods):.3f} ms")
-        print(f"SDL_RenderPresent: mean {statistics.mean(durations):.3f} ms, max {max(durations):.3f} ms")
+        print(pacing_report(args.release_dir, log, args.frames)[0].rstrip())
         print(f"CPU: {cpu:.2f} % of one core over {end - start:.1f} s")
         for name, ticks in sorted(end_threads.items()):
             used = (ticks - start_threads.get(name, 0)) / ticks_per_second / (end - start) * 100

@@ -914,11 +914,12 @@ cases.frame_clock_unlimited = async () => {
   }
 };
 
-// The screen is kept awake while the intro plays, let sleep once it has
-// ended (the picture black for good), and kept awake again when a soft reset
-// starts the game over.
+// The screen is kept awake while the intro plays and let sleep once it no
+// longer does, for the rest of the run: after its end (here skipped: black
+// for good), and after a soft reset (a mode this program does not hold: the
+// picture stays frozen). A page shown again does not ask for it again.
 cases.wake_lock_intro = async () => {
-  const page = await openPage(async (context) => context.addInitScript(() => {
+  const open = () => openPage(async (context) => context.addInitScript(() => {
     window.wakeLockLog = [];
     Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
       window.wakeLockLog.push(`request ${type}`);
@@ -926,24 +927,44 @@ cases.wake_lock_intro = async () => {
       sentinel.release = () => { window.wakeLockLog.push('release'); return Promise.resolve(); };
       return Promise.resolve(sentinel);
     } } });
+    let hidden = false;
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    window.fakeHidden = (value) => {
+      hidden = value;
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
   }));
-  const lockLog = () => page.evaluate(() => window.wakeLockLog.join(','));
-  await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
-  await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
-                15000, 10);
-  expect(await lockLog() === 'request screen', `while the intro plays the wake lock saw ${await lockLog()}`);
-  await page.keyboard.down('Enter');
-  await sleep(120);
-  await page.keyboard.up('Enter');
-  await waitFor('the screen let sleep after the intro', async () => (await lockLog()) === 'request screen,release',
-                5000, 20);
-  expect(!(await exitCode(page)), 'the program ended with the intro');
-  // A soft reset: A, B, Select and Start held together.
-  for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.down(key);
-  await waitFor('the screen kept awake again after a soft reset',
-                async () => (await lockLog()) === 'request screen,release,request screen', 5000, 20);
-  for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.up(key);
-  await closePage(page);
+  const endings = {
+    'the intro skipped': async (page) => {
+      await page.keyboard.down('Enter');
+      await sleep(120);
+      await page.keyboard.up('Enter');
+    },
+    'a soft reset': async (page) => {
+      for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.down(key);
+      await sleep(120);
+      for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.up(key);
+    },
+  };
+  for (const [ending, end] of Object.entries(endings)) {
+    const page = await open();
+    const lockLog = () => page.evaluate(() => window.wakeLockLog.join(','));
+    await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
+    await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
+                  15000, 10);
+    expect(await lockLog() === 'request screen', `while the intro plays the wake lock saw ${await lockLog()}`);
+    await end(page);
+    await waitFor(`the screen let sleep after ${ending}`, async () => (await lockLog()) === 'request screen,release',
+                  5000, 20);
+    await page.evaluate(() => { window.fakeHidden(true); window.fakeHidden(false); });
+    await sleep(500);
+    expect(await lockLog() === 'request screen,release', `after ${ending} and the page shown again the wake lock ` +
+           `saw ${await lockLog()}`);
+    expect(!(await exitCode(page)), `the program ended with ${ending}`);
+    await page.click('#close');
+    await waitFor('the ended state', () => exitCode(page));
+    await closePage(page);
+  }
 };
 
 cases.fullscreen_shape = async () => {
