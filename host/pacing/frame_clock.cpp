@@ -82,14 +82,18 @@ int display_wait_trusted(const uint64_t* intervals, size_t count, uint64_t refre
 void wake_margin_start(wake_margin& margin, uint64_t ticks_per_second) {
     margin.least = ticks_per_second / 10000;
     margin.most = ticks_per_second / 500;
-    margin.ticks = 3 * margin.least;
+    margin.ticks = 2 * margin.least;
 }
 
 void wake_margin_update(wake_margin& margin, uint64_t target, uint64_t woke) {
     const uint64_t late = woke > target ? woke - target : 0;
-    if (late + margin.least > margin.ticks) {
-        margin.ticks = std::min(late + margin.least, margin.most);
-    } else {
+    // Up a quarter of the way to a late wake, down a sixty-fourth of the way
+    // to the least after one on time: it settles where few wakes are late,
+    // not at the latest one.
+    const uint64_t wanted = std::min(late + margin.least, margin.most);
+    if (wanted > margin.ticks) {
+        margin.ticks += (wanted - margin.ticks + 3) / 4;
+    } else if (wanted < margin.ticks) {
         margin.ticks -= (margin.ticks - margin.least) / 64;
     }
 }

@@ -61,9 +61,9 @@ uint32_t measured_refresh_millihertz(uint64_t ticks_per_second, uint64_t refresh
 int display_wait_trusted(const uint64_t* intervals, size_t count, uint64_t refresh_ticks);
 
 // How long before a frame is due a host's sleep should end, the rest spun:
-// it follows the sleeps' own lateness (up at once after a late wake, back
-// down slowly), between 0.1 ms and 2 ms, so that the spin stays as short as
-// keeps the frames on time to well within a millisecond.
+// it follows the sleeps' own lateness (up a quarter of the way after a late
+// wake, back down slowly), between 0.1 ms and 2 ms, so that the spin stays as
+// short as keeps most frames on time to well within a millisecond.
 struct wake_margin {
     uint64_t ticks;
     uint64_t least;

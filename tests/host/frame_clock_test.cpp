@@ -129,11 +129,14 @@ TEST(frame_clock, wake_margin_follows_the_sleeps_lateness_within_its_bounds) {
     wake_margin_start(margin, 1000000);  // microseconds
     EXPECT_EQ(margin.least, 100u);
     EXPECT_EQ(margin.most, 2000u);
-    EXPECT_EQ(margin.ticks, 300u);
-    wake_margin_update(margin, 5000, 5700);  // woke 700 us late: up at once
-    EXPECT_EQ(margin.ticks, 800u);
-    wake_margin_update(margin, 5000, 9000);  // 4 ms late: no more than 2 ms of spinning
-    EXPECT_EQ(margin.ticks, 2000u);
+    EXPECT_EQ(margin.ticks, 200u);
+    wake_margin_update(margin, 5000, 5700);  // woke 700 us late: a quarter of the way up to 800
+    EXPECT_EQ(margin.ticks, 350u);
+    for (int i = 0; i < 20; ++i) wake_margin_update(margin, 5000, 5700);
+    EXPECT_GE(margin.ticks, 790u);
+    EXPECT_LE(margin.ticks, 800u) << "never past the lateness seen";
+    for (int i = 0; i < 40; ++i) wake_margin_update(margin, 5000, 9000);  // 4 ms late
+    EXPECT_EQ(margin.ticks, 2000u) << "no more than 2 ms of spinning";
     for (int i = 0; i < 64; ++i) wake_margin_update(margin, 5000, 4990);  // on time: down slowly
     EXPECT_LT(margin.ticks, 1000u);
     EXPECT_GT(margin.ticks, 500u);
