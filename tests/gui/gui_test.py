@@ -661,7 +661,7 @@ def case_frame_rate(session, args):
     """Under a window manager: the intro runs at the handheld's rate (the
     program's own present log, over 300 frames); minimised, the program makes
     no frames and hardly uses the processor, and once restored the clock
-    starts again from then, at the same rate."""
+    starts again from then, at the same rate. A minimised window still closes."""
     log = os.path.join(session.work, "presents.log")
     session.start_x(window_manager=True)
     bindir = session.chooser_answers(args.rom)
@@ -683,6 +683,17 @@ def case_frame_rate(session, args):
     expect(code == 0, f"exit code {code} after closing the window, expected 0")
     restarts = expect_handheld_rate(args.release_dir, log, "the SDL2 program under Xvfb")
     expect(MEASURE_INTRO or restarts >= 1, "the clock did not start again after the window was restored")
+    if MEASURE_INTRO:
+        return
+    # Closing still works while minimised.
+    session.start_program(args.program, [bindir, "/usr/bin", "/bin"], cwd=session.work)
+    window = session.find_window(MAIN_TITLE)
+    time.sleep(0.5)
+    session.xdotool("windowminimize", "--sync", str(window))
+    time.sleep(0.5)
+    session.close(window)
+    code = session.wait_exit()
+    expect(code == 0, f"exit code {code} after closing the minimised window, expected 0")
 
 
 CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused, "no-chooser": case_no_chooser,
