@@ -40,6 +40,11 @@ constexpr char product_no_chooser_text_macos[] =
 constexpr char product_no_chooser_text[] =
     "No file chooser was found.\n\nInstall zenity (or kdialog) to choose your ROM image,\nfor example: sudo "
     "apt-get install zenity";
+// ... and where every one found failed to run (not a cancel)
+constexpr char product_chooser_failed_caption[] = "ROM loader: FILE CHOOSER FAILED";
+constexpr char product_chooser_failed_text[] =
+    "The file chooser could not be shown, so no ROM image could be chosen.\n\nThe terminal says what went "
+    "wrong.";
 
 // ---- the loader's messages (two are formats: the path; the sizes found and expected)
 constexpr char product_open_failed_text[] = "fopen() failed.\n\nPath:\n%s";

@@ -1,6 +1,6 @@
 // The file chooser: an installed dialog program (zenity or kdialog on Linux,
 // osascript on macOS) run as a child process without a shell; its standard
-// output is the chosen path.
+// output is the chosen path. One that fails to run gives way to the next.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,11 +95,23 @@ int find_program(const char* name, char* found, size_t capacity) {
     }
 }
 
-// Runs the chooser and collects its standard output; 1 when it exited with
-// status 0. `answer` is NUL-terminated; an answer too long for it is refused.
-int run_chooser(const char* program_path, const char* const* arguments, char* answer, size_t capacity) {
+// How a run of a chooser ended: a file chosen, cancelled (the choosers' own
+// exit status 1, also for an answer too long to take), or the program failed
+// (it could not start, crashed, or reported an error).
+enum class chooser_result { chosen, cancelled, failed };
+constexpr int chooser_cancel_status = 1;
+
+// Runs the chooser and collects its standard output. `answer` is
+// NUL-terminated.
+chooser_result run_chooser(const char* program_path, const char* const* arguments, char* answer,
+                           size_t capacity) {
+    answer[0] = '\0';
     int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return 0;
+    if (pipe(pipe_ends) != 0) {
+        std::fprintf(stderr, "%s: cannot run %s: %s\n", product_window_title, arguments[0],
+                     std::strerror(errno));
+        return chooser_result::failed;
+    }
     fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
     fcntl(pipe_ends[1], F_SETFD, FD_CLOEXEC);
 
@@ -112,7 +125,9 @@ int run_chooser(const char* program_path, const char* const* arguments, char* an
     close(pipe_ends[1]);
     if (spawned != 0) {
         close(pipe_ends[0]);
-        return 0;
+        std::fprintf(stderr, "%s: cannot run %s: %s\n", product_window_title, arguments[0],
+                     std::strerror(spawned));
+        return chooser_result::failed;
     }
 
     // Read until the child closes its output, repainting the window meanwhile.
@@ -146,17 +161,41 @@ int run_chooser(const char* program_path, const char* const* arguments, char* an
     do {
         waited = waitpid(child, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    return waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !overflow;
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        return overflow ? chooser_result::cancelled : chooser_result::chosen;
+    }
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == chooser_cancel_status) {
+        return chooser_result::cancelled;
+    }
+    if (waited == child && WIFSIGNALED(status)) {
+        std::fprintf(stderr, "%s: %s ended by signal %d\n", product_window_title, arguments[0],
+                     WTERMSIG(status));
+    } else if (waited == child) {
+        std::fprintf(stderr, "%s: %s failed (exit status %d)\n", product_window_title, arguments[0],
+                     WEXITSTATUS(status));
+    }
+    return chooser_result::failed;
 }
 }  // namespace
 
 int platform_choose_file(char* path, size_t capacity) {
     if (!path || capacity == 0) return 0;
     char program_path[program_path_capacity];
-    const chooser* found = nullptr;
+    char answer[answer_capacity];
+    int found = 0;
+    int chosen = 0;
+    // The first chooser installed; when one fails to run (rather than being
+    // cancelled), the next.
     for (const chooser& c : choosers) {
-        if (find_program(c.program, program_path, sizeof(program_path))) {
-            found = &c;
+        if (!find_program(c.program, program_path, sizeof(program_path))) continue;
+        found = 1;
+#ifndef __APPLE__
+        if (c.arguments == zenity_arguments) set_zenity_start_folder();
+#endif
+        const chooser_result result = run_chooser(program_path, c.arguments, answer, sizeof(answer));
+        if (result == chooser_result::cancelled) return 0;
+        if (result == chooser_result::chosen) {
+            chosen = 1;
             break;
         }
     }
@@ -165,12 +204,12 @@ int platform_choose_file(char* path, size_t capacity) {
                              message_kind::error);
         return 0;
     }
-
-#ifndef __APPLE__
-    if (found->arguments == zenity_arguments) set_zenity_start_folder();
-#endif
-    char answer[answer_capacity];
-    if (!run_chooser(program_path, found->arguments, answer, sizeof(answer))) return 0;
+    if (!chosen) {
+        std::fprintf(stderr, "%s: %s\n", product_chooser_failed_caption, product_chooser_failed_text);
+        platform_message_box(message_owner::main_window, product_chooser_failed_text,
+                             product_chooser_failed_caption, message_kind::error);
+        return 0;
+    }
     size_t length = std::strlen(answer);
     if (length > 0 && answer[length - 1] == '\n') --length;
     if (length > 0 && answer[length - 1] == '\r') --length;

@@ -3,7 +3,7 @@
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
-       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture, frame-rate
+       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture, frame-rate, failing-chooser
 """
 
 import argparse
@@ -15,6 +15,7 @@ import time
 import traceback
 
 from gui_harness import (BLACK_DIGEST, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session, expect,
+                         shquote,
                          expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames,
                          seconds_to_play, wait_for, whole_intro_frames)
 
@@ -87,6 +88,41 @@ def case_no_chooser(session, args):
     window = session.find_window(MAIN_TITLE)
     session.dismiss_box(WORDS["product_no_chooser_caption"])
     finish_with_notice(session, window)
+
+
+def case_failing_chooser(session, args):
+    """A chooser that fails to run is not a cancel: a zenity that reports an
+    error gives way to kdialog (whose cancel then ends in the notice); a
+    zenity that crashes, with no kdialog, is named on the terminal and in a
+    box before the notice."""
+    bindir = os.path.join(session.work, "failing-bin")
+    os.makedirs(bindir)
+
+    def put(name, body):
+        with open(os.path.join(bindir, name), "w") as f:
+            f.write(f"#!/bin/sh\n{body}\n")
+        os.chmod(os.path.join(bindir, name), 0o755)
+
+    put("zenity", "echo 'cannot open display' >&2; exit 255")
+    record = os.path.join(session.work, "kdialog.args")
+    put("kdialog", f"printf '%s\\n' \"$@\" > {shquote(record)}; exit 1")
+    session.start_x()
+    session.start_program(args.program, [bindir, "/bin"])
+    window = session.find_window(MAIN_TITLE)
+    finish_with_notice(session, window)
+    expect(os.path.exists(record), "kdialog was not tried after zenity failed")
+    expect("zenity failed (exit status 255)" in session.program_stderr(),
+           f"the terminal does not name zenity's failure: {session.program_stderr()!r}")
+
+    os.remove(os.path.join(bindir, "kdialog"))
+    put("zenity", "kill -SEGV $$")
+    session.start_program(args.program, [bindir, "/bin"])
+    window = session.find_window(MAIN_TITLE)
+    session.dismiss_box(WORDS["product_chooser_failed_caption"])
+    finish_with_notice(session, window)
+    stderr = session.program_stderr()
+    expect("zenity ended by signal" in stderr and WORDS["product_chooser_failed_caption"] in stderr,
+           f"the terminal does not say the chooser failed: {stderr!r}")
 
 
 def black_around(session, window, box):
@@ -700,7 +736,7 @@ CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
          "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
          "pad-boot": case_pad_boot, "picture": case_picture, "pad-picture": case_pad_picture,
-         "frame-rate": case_frame_rate}
+         "frame-rate": case_frame_rate, "failing-chooser": case_failing_chooser}
 
 
 def main():
