@@ -6,6 +6,8 @@ set(_icon_outputs ${ORVALIS_ICON_DIR}/orvalis-pc.ico)
 foreach(size ${ORVALIS_ICON_SIZES})
   list(APPEND _icon_outputs ${ORVALIS_ICON_DIR}/orvalis-pc-${size}.png)
 endforeach()
+# The SDL2 window's pixels, compiled into the program.
+list(APPEND _icon_outputs ${ORVALIS_ICON_DIR}/orvalis-pc-window-icon.inc)
 # The web page's: 192 and 512 pixels, and a maskable one.
 set(ORVALIS_WEB_ICONS orvalis-pc-192.png orvalis-pc-512.png orvalis-pc-maskable-512.png)
 foreach(name ${ORVALIS_WEB_ICONS})

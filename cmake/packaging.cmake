@@ -1,6 +1,5 @@
 # Installation and packages: the Debian package of the SDL2 program, and the
 # zip of the Windows program. `scripts/package` builds both into dist/.
-set(ORVALIS_APP_ID org.orvalispc.OrvalisPC)
 set(ORVALIS_PACKAGE_NAME orvalis-pc)
 # The demo cartridge that ships in the packages; a cross build, which cannot
 # generate it, takes a native build's.

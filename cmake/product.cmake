@@ -1,3 +1,8 @@
+# The application's id: the desktop entry's and icon's name, the metainfo's
+# id, and the window class the SDL2 program gives its window (so that a dock
+# matches the window to the entry).
+set(ORVALIS_APP_ID org.orvalispc.OrvalisPC)
+
 # The product's words and sizes for files the build generates (the web
 # page): read from platform/product.h, where the program takes them from, so
 # that they are typed once. orvalis_product_value(NAME VAR) sets VAR to the

@@ -44,11 +44,33 @@ int software_gl(SDL_Renderer* candidate) {
 int is_exposure(const SDL_Event& event) {
     return event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED;
 }
+
+// The application icon, 64 x 64, as the window's own (docks and task
+// switchers show it).
+constexpr int window_icon_size = 64;
+const uint32_t window_icon_pixels[window_icon_size * window_icon_size] = {
+#include "orvalis-pc-window-icon.inc"
+};
+
+void set_window_icon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(window_icon_pixels), window_icon_size, window_icon_size, 32,
+        window_icon_size * static_cast<int>(sizeof window_icon_pixels[0]), SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;  // the window goes without: nothing else depends on it
+    SDL_SetWindowIcon(main_window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 int sdl_video_ready() {
     if (video_state == 0) {
         SDL_SetMainReady();
+        // The window's class on X11 and its app id on Wayland: the desktop
+        // entry's name, so that a dock shows the entry's icon and name for it
+        // (SDL 2 reads these from the environment; a value already set wins).
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", ORVALIS_APP_ID, 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", ORVALIS_APP_ID, 0);
         video_state = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
         // Without a display SDL falls back to drivers that show nothing.
         const char* driver = video_state == 1 ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -78,6 +100,7 @@ window_open_result platform_open_window(void*) {
                                    static_cast<int>(std::lround(client_width * scale)),
                                    static_cast<int>(std::lround(client_height * scale)),
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (main_window) set_window_icon();
     if (main_window) renderer = SDL_CreateRenderer(main_window, -1, 0);
     if (renderer && software_gl(renderer)) {
         SDL_DestroyRenderer(renderer);

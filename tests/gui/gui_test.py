@@ -3,7 +3,8 @@
 
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
-       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture, frame-rate, failing-chooser
+       fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture, frame-rate, failing-chooser,
+       window-icon
 """
 
 import argparse
@@ -123,6 +124,30 @@ def case_failing_chooser(session, args):
     stderr = session.program_stderr()
     expect("zenity ended by signal" in stderr and WORDS["product_chooser_failed_caption"] in stderr,
            f"the terminal does not say the chooser failed: {stderr!r}")
+
+
+def case_window_icon(session, args):
+    """The window carries the application icon (64 x 64, the same pixels as
+    the installed icon of that size) and the desktop entry's id as its class,
+    so that a dock shows the entry's icon and name for it."""
+    window = start(session, args, None)
+    dpy = session.dpy
+    x_window = dpy.create_resource_object("window", window)
+    prop = wait_for("the window's icon", lambda: x_window.get_full_property(dpy.intern_atom("_NET_WM_ICON"), 0), 10)
+    values = list(prop.value)
+    expect(values[:2] == [64, 64], f"the window's icon is {values[0]} x {values[1]}, not 64 x 64")
+    png = Image.from_png(os.path.join(args.icon_dir, "orvalis-pc-64.png"))
+    opaque = 0
+    for i, argb in enumerate(values[2:2 + 64 * 64]):
+        if argb >> 24 == 0xFF:
+            opaque += 1
+            got = (argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF)
+            expect(got == png.pixel(i % 64, i // 64), f"icon pixel {i % 64},{i // 64} is {got}, "
+                                                      f"the installed icon's {png.pixel(i % 64, i // 64)}")
+    expect(opaque > 64 * 64 // 2, f"only {opaque} of the icon's pixels are opaque")
+    wm_class = x_window.get_wm_class()
+    expect(wm_class == (args.app_id, args.app_id), f"the window's class is {wm_class}, not {args.app_id}")
+    finish_with_notice(session, window)
 
 
 def black_around(session, window, box):
@@ -736,7 +761,7 @@ CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
          "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
          "pad-boot": case_pad_boot, "picture": case_picture, "pad-picture": case_pad_picture,
-         "frame-rate": case_frame_rate, "failing-chooser": case_failing_chooser}
+         "frame-rate": case_frame_rate, "failing-chooser": case_failing_chooser, "window-icon": case_window_icon}
 
 
 def main():
@@ -748,6 +773,8 @@ def main():
     parser.add_argument("--probe")
     parser.add_argument("--shot-dir", help="keep the screenshots taken here")
     parser.add_argument("--release-dir", help="the build with orvalis-pacing-report")
+    parser.add_argument("--icon-dir", help="the build's icons")
+    parser.add_argument("--app-id", help="the desktop entry's id")
     args = parser.parse_args()
     session = Session(args.case, args.shot_dir)
     failed = True

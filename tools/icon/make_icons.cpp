@@ -2,8 +2,10 @@
 // art, as orvalis-pc-N.png for N = 16, 32, 48, 64, 128, 256 (these six also
 // in orvalis-pc.ico), 192 and 512 (the web page's), and as
 // orvalis-pc-maskable-512.png, the art in the middle 75 % of a tile of its
-// sky's colour, inside the safe zone of a maskable icon. Every size is a
-// whole multiple of the art, so each art pixel becomes a square block.
+// sky's colour, inside the safe zone of a maskable icon, and as
+// orvalis-pc-window-icon.inc, the 64 x 64 pixels (0xAARRGGBB, rows from the
+// top) that the SDL2 program gives its window. Every size is a whole
+// multiple of the art, so each art pixel becomes a square block.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +53,26 @@ int main(int argc, char** argv) {
                 maskable.pixels.push_back((pixel >> 24) ? pixel : sky);  // transparent corners take the sky
             }
         if (!write_png(maskable, "orvalis-pc-maskable-512.png")) return 1;
+    }
+    {
+        constexpr int size = 64;
+        constexpr int scale = size / icon_art_size;
+        std::string text = "// Drawn by orvalis-make-icons from the icon's text art: 64 x 64 pixels.\n";
+        char value[16];
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                std::snprintf(value, sizeof value, "0x%08X,",
+                              static_cast<unsigned>(icon_art_pixel(x / scale, y / scale)));
+                text += value;
+            }
+            text += "\n";
+        }
+        if (!write_file(dir + "/orvalis-pc-window-icon.inc",
+                        std::vector<uint8_t>(text.begin(), text.end()))) {
+            std::fprintf(stderr, "orvalis-make-icons: cannot write %s/orvalis-pc-window-icon.inc\n",
+                         dir.c_str());
+            return 1;
+        }
     }
     if (!write_file(dir + "/orvalis-pc.ico", ico_bytes(images))) {
         std::fprintf(stderr, "orvalis-make-icons: cannot write %s/orvalis-pc.ico\n", dir.c_str());
