@@ -61,6 +61,45 @@ void set_window_icon() {
     SDL_FreeSurface(icon);
 }
 
+// The size the window was asked for at start (the desktop's scale).
+SDL_Point start_wanted;
+
+// Once the window manager has framed the shown window: where the window with
+// its frame does not fit the usable area, the size and place the start rule
+// gives for that frame. (Only at start; later the user's size is kept.)
+void fit_frame_in_usable_area() {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    // The frame's extents arrive as a property change shortly after the map.
+    for (int i = 0; i < 20 && SDL_GetWindowBordersSize(main_window, &top, &left, &bottom, &right) == 0 &&
+                    top + left + bottom + right == 0;
+         ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    SDL_Rect usable;
+    const int display = SDL_GetWindowDisplayIndex(main_window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(main_window, &x, &y);
+    SDL_GetWindowSize(main_window, &width, &height);
+    const int frame_width = left + right;
+    const int frame_height = top + bottom;
+    if (x - left >= usable.x && y - top >= usable.y && x + width + right <= usable.x + usable.w &&
+        y + height + bottom <= usable.y + usable.h)
+        return;
+    const client_extent size =
+        start_client_area(start_wanted.x, start_wanted.y, frame_width, frame_height, usable.w, usable.h);
+    SDL_SetWindowSize(main_window, size.width, size.height);
+    SDL_SetWindowPosition(main_window, start_position(usable.x, usable.w, size.width + frame_width) + left,
+                          start_position(usable.y, usable.h, size.height + frame_height) + top);
+}
+
 }  // namespace
 
 int sdl_video_ready() {
@@ -94,12 +133,20 @@ window_open_result platform_open_window(void*) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
 
     // The size at start is in the desktop's units: on a scaled desktop the
-    // window is that many times larger, every game pixel an even block.
+    // window is that many times larger, every game pixel an even block, as
+    // long as it fits the screen's usable area (else the largest whole
+    // multiple that does), centred on it. The frame is not known before the
+    // window is shown; platform_show_window makes room for it.
     const double scale = sdl_desktop_scale();
-    main_window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   static_cast<int>(std::lround(client_width * scale)),
-                                   static_cast<int>(std::lround(client_height * scale)),
+    const int wanted_width = static_cast<int>(std::lround(client_width * scale));
+    const int wanted_height = static_cast<int>(std::lround(client_height * scale));
+    SDL_Rect usable{0, 0, wanted_width, wanted_height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, wanted_width, wanted_height};
+    const client_extent size = start_client_area(wanted_width, wanted_height, 0, 0, usable.w, usable.h);
+    main_window = SDL_CreateWindow(window_title, start_position(usable.x, usable.w, size.width),
+                                   start_position(usable.y, usable.h, size.height), size.width, size.height,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (main_window) start_wanted = SDL_Point{wanted_width, wanted_height};
     if (main_window) set_window_icon();
     if (main_window) renderer = SDL_CreateRenderer(main_window, -1, 0);
     if (renderer && software_gl(renderer)) {
@@ -123,7 +170,9 @@ window_open_result platform_open_window(void*) {
 
 void platform_show_window(int) {
     // SDL has no start-up show state to honour: the window is always shown.
-    if (main_window) SDL_ShowWindow(main_window);
+    if (!main_window) return;
+    SDL_ShowWindow(main_window);
+    fit_frame_in_usable_area();
 }
 
 void platform_destroy_window() {

@@ -4,7 +4,7 @@
 usage: gui_test.py CASE --program PATH [--rom PATH --capture PATH] [--probe PATH] [--shot-dir DIR]
 cases: cancel, kdialog, refused, no-chooser, real-zenity, keys, pad, pad-first, pad-skip, play, skip-keys,
        fullscreen, display-scale, pad-nintendo, pad-boot, picture, pad-picture, frame-rate, failing-chooser,
-       window-icon
+       window-icon, small-screen
 """
 
 import argparse
@@ -712,6 +712,43 @@ def case_display_scale(session, args):
         session.stop()
 
 
+def case_small_screen(session, args):
+    """200 % (Xft.dpi 192) on a 1366 x 768 screen, where 1920 x 1280 cannot
+    fit: the window opens at the largest whole multiple that does (960 x 640,
+    4 x 4 blocks), wholly on the screen with its frame, on bare X and under a
+    window manager."""
+    digests, _ = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
+    pictures = {d for d in digests.values() if d != BLACK}
+    size = 4 * 240, 4 * 160
+    for window_manager in (False, True):
+        what = "under a window manager" if window_manager else "on bare X"
+        window = start(session, args, args.rom, screen="1366x768x24", resources="Xft.dpi: 192\n",
+                       window_manager=window_manager)
+        wait_for(f"the window at {size[0]} x {size[1]} {what}", lambda: session.size(window) == size, 10, 0.05)
+        frame = (0, 0, 0, 0)  # left, right, top, bottom
+        if window_manager:
+            extents = session.dpy.intern_atom("_NET_FRAME_EXTENTS")
+            prop = wait_for("the frame's extents", lambda: session.dpy.create_resource_object("window", window)
+                            .get_full_property(extents, 0), 10)
+            frame = tuple(prop.value)
+
+        def on_screen():
+            x, y, w, h = session.geometry(window)
+            return (x - frame[0] >= 0 and y - frame[2] >= 0 and x + w + frame[1] <= 1366
+                    and y + h + frame[3] <= 768)
+        wait_for(f"the window and its frame {frame} wholly on the screen {what} "
+                 f"(at {session.geometry(window)})", on_screen, 10, 0.05)
+
+        def crisp():
+            session.check_alive("the picture")
+            return crisp_picture(session.screenshot(window), (0, 0) + size, 4, pictures)
+        wait_for(f"a picture of 4 x 4 blocks equal to a headless frame {what}", crisp, 20, 0.02)
+        session.close(window)
+        code = session.wait_exit()
+        expect(code == 0, f"exit code {code} after closing the window, expected 0")
+        session.stop()
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
@@ -761,7 +798,8 @@ CASES = {"cancel": case_cancel, "kdialog": case_kdialog, "refused": case_refused
          "real-zenity": case_real_zenity, "keys": case_keys, "pad": case_pad, "pad-first": case_pad_first, "pad-skip": case_pad_skip, "play": case_play, "skip-keys": case_skip_keys,
          "fullscreen": case_fullscreen, "display-scale": case_display_scale, "pad-nintendo": case_pad_nintendo,
          "pad-boot": case_pad_boot, "picture": case_picture, "pad-picture": case_pad_picture,
-         "frame-rate": case_frame_rate, "failing-chooser": case_failing_chooser, "window-icon": case_window_icon}
+         "frame-rate": case_frame_rate, "failing-chooser": case_failing_chooser, "window-icon": case_window_icon,
+         "small-screen": case_small_screen}
 
 
 def main():

@@ -55,6 +55,39 @@ TEST(fullscreen_picture, always_3_to_2_inside_the_screen) {
 
 // Enter pressed while Alt is held (the fullscreen shortcut) holds no Start
 // until released; Enter held first stays Start when Alt joins it.
+// The window at start: its wanted size where it fits the work area with its
+// frame, else the largest whole multiple of 240 x 160 that does.
+TEST(start_client_area, fits_the_work_area_in_whole_multiples) {
+    struct row {
+        const char* name;
+        int wanted_width, wanted_height, frame_width, frame_height, area_width, area_height;
+        int width, height;
+    };
+    const row rows[] = {
+        {"100 % on 1920 x 1080", 960, 640, 16, 39, 1920, 1032, 960, 640},
+        {"150 % on 1920 x 1080 (Windows 11's taskbar leaves 1008)", 1440, 960, 22, 56, 1920, 1008, 1200, 800},
+        {"150 % on 1920 x 1200", 1440, 960, 22, 56, 1920, 1152, 1440, 960},
+        {"144 dpi on 1366 x 768", 1440, 960, 22, 56, 1366, 728, 960, 640},
+        {"192 dpi on 1366 x 768 (no frame known yet)", 1920, 1280, 0, 0, 1366, 768, 960, 640},
+        {"exactly fitting", 960, 640, 10, 20, 970, 660, 960, 640},
+        {"a screen smaller than one multiple", 960, 640, 10, 30, 200, 100, 240, 160},
+        {"a scale below 100 %: the wanted size, not a multiple", 720, 480, 10, 30, 1920, 1080, 720, 480},
+    };
+    for (const row& r : rows) {
+        const client_extent got = start_client_area(r.wanted_width, r.wanted_height, r.frame_width,
+                                                    r.frame_height, r.area_width, r.area_height);
+        EXPECT_EQ(got.width, r.width) << r.name;
+        EXPECT_EQ(got.height, r.height) << r.name;
+        if (r.width != screen_width) {
+            EXPECT_LE(got.width + r.frame_width, r.area_width) << r.name;
+            EXPECT_LE(got.height + r.frame_height, r.area_height) << r.name;
+        }
+    }
+    EXPECT_EQ(start_position(0, 1366, 960), 203);
+    EXPECT_EQ(start_position(40, 1008, 856), 116);  // below a taskbar at the top
+    EXPECT_EQ(start_position(0, 768, 1280), 0) << "too tall: the top stays on the screen";
+}
+
 TEST(fullscreen_keys, enter_of_alt_enter_is_not_start) {
     struct poll {
         bool enter, alt;
