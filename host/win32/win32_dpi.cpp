@@ -2,10 +2,12 @@
 // so), so Windows does not stretch a 96-DPI bitmap of it. At start its
 // client area is the product's size in logical pixels, that size times the
 // DPI of the monitor it opens on / 96 in device pixels, with the frame
-// measured at that DPI (not the primary monitor's); a move to a monitor of
+// measured at that DPI (not the primary monitor's), as long as the window
+// fits the monitor's work area (else the largest whole multiple that does); a move to a monitor of
 // another scale keeps the client area exact (WM_GETDPISCALEDSIZE) and takes
 // the rectangle Windows then suggests. The newer functions are looked up at
 // run time: Windows 7 and 8.1 start without them.
+#include "host/picture_fit.h"
 #include "host/win32/win32_window.h"
 #include "host/win32/window_size.h"
 
@@ -57,12 +59,30 @@ frame_insets frame_at(DWORD style, UINT dpi) {
 
 void fit_client_area_to_dpi(HWND window, LONG client_width, LONG client_height, DWORD style) {
     const UINT dpi = dpi_of(window);
-    // Without the per-DPI measure at 96 DPI, creation already gave the size.
-    if (!adjust_for_dpi() && dpi == default_dpi) return;
     const int dpi_value = static_cast<int>(dpi);
-    const window_extent size = window_for_client(
-        scale_to_dpi(client_width, dpi_value), scale_to_dpi(client_height, dpi_value), frame_at(style, dpi));
-    SetWindowPos(window, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const frame_insets frame = frame_at(style, dpi);
+    // Where the window at that scale, with its frame, does not fit the
+    // monitor's work area (a laptop at 150 %: 1462 x 1016 over 1920 x 1008),
+    // the largest whole multiple of 240 x 160 that does, wholly inside it.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT work{0, 0, 0x7FFF, 0x7FFF};
+    if (GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) work = monitor.rcWork;
+    const int work_width = static_cast<int>(work.right - work.left);
+    const int work_height = static_cast<int>(work.bottom - work.top);
+    const client_extent client =
+        start_client_area(scale_to_dpi(client_width, dpi_value), scale_to_dpi(client_height, dpi_value),
+                          frame.left + frame.right, frame.top + frame.bottom, work_width, work_height);
+    const window_extent size = window_for_client(client.width, client.height, frame);
+    RECT placed{};
+    GetWindowRect(window, &placed);
+    const bool inside = placed.left >= work.left && placed.top >= work.top &&
+                        placed.left + size.width <= work.right && placed.top + size.height <= work.bottom;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (inside) flags |= SWP_NOMOVE;  // where Windows put it, when that is wholly on the work area
+    SetWindowPos(window, nullptr, start_position(static_cast<int>(work.left), work_width, size.width),
+                 start_position(static_cast<int>(work.top), work_height, size.height), size.width,
+                 size.height, flags);
 }
 
 int dpi_scaled_size(HWND window, UINT new_dpi, SIZE* size) {

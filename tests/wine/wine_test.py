@@ -924,6 +924,42 @@ def test_dpi(args):
         set_log_pixels(96)
 
 
+def windows_path(unix_path):
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def test_small_screen(args):
+    """At 150 % (144 DPI) on a 1366 x 768 screen, where 1440 x 960 with its
+    frame cannot fit: the window opens at the largest whole multiple of
+    240 x 160 that fits the work area (960 x 640) and wholly inside it. The
+    screen is a Wine desktop of that size; a probe in the same desktop reports
+    the window's place and closes the chooser and the notice."""
+    report = os.path.join(os.environ["ORVALIS_WINE_TMP"], f"window-{os.getpid()}.txt")
+    desktop = "/desktop=orvalis-small,1366x768"
+    set_log_pixels(144)
+    program = probe = None
+    try:
+        program = Program("explorer", desktop, windows_path(os.path.join(args.windows_dir, "orvalis.exe")),
+                          name="small-screen")
+        probe = Program("explorer", desktop, windows_path(os.path.join(args.windows_dir, "orvalis-window-probe.exe")),
+                        windows_path(report), name="small-screen-probe")
+        text = wait_for("the probe's report", lambda: os.path.exists(report) and open(report).read().count("\n") == 3
+                        and open(report).read(), 60)
+        print(text.rstrip())
+        numbers = {line.split()[0]: [int(v) for v in line.split()[1:]] for line in text.splitlines()}
+        left, top, right, bottom = numbers["window"]
+        work = numbers["work"]
+        expect(numbers["client"] == [960, 640], f"the client area is {numbers['client']}, not 960 x 640")
+        expect(left >= work[0] and top >= work[1] and right <= work[2] and bottom <= work[3],
+               f"the window {numbers['window']} is not wholly inside the work area {work}")
+        subprocess.run(["wineserver", "-w"], timeout=60, check=False)
+    finally:
+        for p in (probe, program):
+            if p:
+                p.stop()
+        set_log_pixels(96)
+
+
 # The fullscreen picture on the tests' 2560 x 1600 screen: 10 x 240 x 160, centred.
 FULLSCREEN_PICTURE = {(2560, 1600): (80, 0, 2400, 1600)}
 
@@ -1001,6 +1037,7 @@ def test_frame_rate(args):
 TESTS = {
     "sha1": test_sha1,
     "frame_rate": test_frame_rate,
+    "small_screen": test_small_screen,
     "keys": test_keys,
     "cancel": test_cancel,
     "wrong_size": test_wrong_size,
