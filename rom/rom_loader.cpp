@@ -43,13 +43,14 @@ struct attempt {
 
 // The one way out of a refused attempt. The block is freed before the file
 // is closed (the file was closed before any block existed, or is closed
-// after it is freed), and both are gone before the message shows.
+// after it is freed), and both are gone before the message shows. The
+// message belongs to the main window: modal over it, the window still under it.
 int refuse(attempt& a, const char* text, const char* caption) {
     std::free(a.block);
     a.block = nullptr;
     if (a.file) std::fclose(a.file);
     a.file = nullptr;
-    platform_message_box(message_owner::none, text, caption, message_kind::error);
+    platform_message_box(message_owner::main_window, text, caption, message_kind::error);
     return 0;
 }
 

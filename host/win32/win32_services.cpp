@@ -74,7 +74,9 @@ int platform_choose_file(char* path, size_t capacity) {
     char chosen[chooser_path_size] = {};
     OPENFILENAMEA dialog{};
     dialog.lStructSize = sizeof(OPENFILENAMEA);
-    dialog.hwndOwner = nullptr;
+    // Owned by the main window: modal over it, so that the window (and its
+    // fullscreen keys) takes no input until the dialog has closed.
+    dialog.hwndOwner = main_window;
     dialog.lpstrFilter = chooser_filters.data();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = chosen;

@@ -110,7 +110,7 @@ TEST_F(start_up, refused_image_shows_the_loader_message_then_the_notice) {
     EXPECT_EQ(run_host(nullptr, "", 10), 0);
     ASSERT_EQ(headless_message_count(), 2);
     EXPECT_STREQ(headless_message_at(0).caption, product_wrong_size_caption);
-    EXPECT_EQ(headless_message_at(0).owner, message_owner::none);
+    EXPECT_EQ(headless_message_at(0).owner, message_owner::main_window);
     EXPECT_STREQ(headless_message_at(1).text, notice_text);
     EXPECT_EQ(headless_message_at(1).owner, message_owner::main_window);
     EXPECT_EQ(headless_window_open(), 0);

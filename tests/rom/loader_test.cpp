@@ -40,7 +40,7 @@ protected:
         EXPECT_EQ(shown.text, text);
         EXPECT_EQ(shown.caption, caption);
         EXPECT_EQ(shown.kind, message_kind::error);
-        EXPECT_EQ(shown.owner, message_owner::none);
+        EXPECT_EQ(shown.owner, message_owner::main_window);
         const headless_message& notice = headless_message_at(headless_message_count() - 1);
         EXPECT_STREQ(notice.caption, product_no_image_caption);
         EXPECT_EQ(notice.owner, message_owner::main_window);

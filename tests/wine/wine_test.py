@@ -311,9 +311,13 @@ def cancel_to_the_end(program, screen, main_window, dialog):
 
 
 def test_cancel(args):
+    """The chooser belongs to the main window (modal over it, so the window
+    takes no input while it is open). Cancelled, the notice follows and the
+    program ends."""
     screen = Screen()
     program, main_window, dialog = start_main(args, screen)
     try:
+        expect(transient_for(screen, dialog) == main_window, "the chooser does not belong to the main window")
         cancel_to_the_end(program, screen, main_window, dialog)
         expect(len(program.message_texts()) == 1, f"expected one message box, got {program.message_texts()}")
     finally:
@@ -331,7 +335,7 @@ def test_wrong_size(args):
         box = wait_window(WRONG_SIZE_TITLE)
         expect_text(program.wait_message(0), WORDS["product_wrong_size_text"].replace("%lld", str(ROM_SIZE + 1))
                     .replace("%u", str(ROM_SIZE)), "the loader's message")
-        expect(transient_for(screen, box) is None, "the loader's message should have no owner")
+        expect(transient_for(screen, box) == main_window, "the loader's message does not belong to the main window")
         press(box, "Return")
         wait_window_gone(WRONG_SIZE_TITLE)
         dismiss_notice(program, screen, main_window, 1)
