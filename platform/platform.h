@@ -35,12 +35,17 @@ constexpr uint16_t platform_picture_switch = 0x8000;
 // back end maps its own keys and passes its pads through host/controller.h.
 uint16_t platform_buttons_held();
 
+// Room for the longest path a host hands over, in UTF-8: Windows' 32,767
+// UTF-16 units at up to three bytes each, and the NUL.
+constexpr size_t platform_path_capacity = 32767 * 3 + 1;
+
 // The file chooser (product_chooser_title, the ROM filter first, then All
-// Files, existing files only). Returns 1 with a NUL-terminated path, 0 when cancelled.
+// Files, existing files only). Returns 1 with a NUL-terminated path in UTF-8,
+// 0 when cancelled.
 int platform_choose_file(char* path, size_t capacity);
 
-// Opens path for reading ("rb") only when it names a regular file, without
-// waiting on it (a directory or a FIFO gives null). Null on any failure.
+// Opens path (UTF-8) for reading ("rb") only when it names a regular file,
+// without waiting on it (a directory or a FIFO gives null). Null on any failure.
 FILE* platform_open_regular_file(const char* path);
 
 // A modal message box; returns when dismissed.

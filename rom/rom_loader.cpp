@@ -96,7 +96,7 @@ void release_rom_image() {
 int load_rom() {
     release_rom_image();
 
-    static char path[4096];
+    static char path[platform_path_capacity];
     std::memset(path, 0, sizeof path);
     if (!platform_choose_file(path, sizeof path)) return 0;
     path[sizeof path - 1] = '\0';

@@ -346,32 +346,28 @@ def test_wrong_size(args):
 
 
 def test_unicode_path(args):
-    """A path outside the ANSI code page (Japanese, under the C.UTF-8 locale):
-    under the program's manifest the ANSI code page is UTF-8, and the path
-    converted to it, as the ANSI file dialog hands it to the program, opens.
-    (Wine's dialog takes no Japanese typed by xdotool, so a probe carrying
-    the same manifest takes the path.) orvalis.exe carries that manifest."""
-    folder = os.path.join(os.environ["ORVALIS_WINE_TMP"], "\u65e5\u672c\u8a9e")
+    """A path of Cyrillic and Chinese names longer than Windows' old 260
+    units opens through the program's own file function, from the UTF-8 the
+    wide file dialog hands over. (Wine's dialog takes no such names typed by
+    xdotool, so a probe takes the path as Unicode from its command line.)"""
+    folder = os.environ["ORVALIS_WINE_TMP"]
+    for i in range(12):
+        folder = os.path.join(folder, f"\u041f\u0430\u043f\u043a\u0430-{i}-\u6587\u4ef6\u5939-\u0434\u0430\u043d\u043d\u044b\u0435")
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, "\u30d5\u30a1\u30a4\u30eb.gba")
+    path = os.path.join(folder, "\u0438\u0433\u0440\u0430-\u6e38\u620f.gba")
     with open(path, "wb") as f:
-        f.write(b"\x01")
-    program = Program(os.path.join(args.windows_dir, "orvalis-code-page-probe.exe"),
-                      "Z:" + path.replace("/", "\\"), name="code-page")
+        f.write(b"\x2a")
+    program = Program(os.path.join(args.windows_dir, "orvalis-path-probe.exe"), "Z:" + path.replace("/", "\\"),
+                      name="path")
     try:
         code = program.wait_exit()
         out = program.output()
-        expect(code == 0 and "ACP 65001" in out and "fopen ok" in out,
-               f"the probe printed {out!r} and exited with {code}; expected UTF-8 and an opened file")
+        length = int(re.search(r"length (\d+)", out).group(1)) if "length" in out else 0
+        expect(length > 260, f"the test's path is only {length} units long")
+        expect(code == 0 and "open ok, first byte 42" in out,
+               f"the probe printed {out!r} and exited with {code}; expected the file opened and read")
     finally:
         program.stop()
-    manifests = []
-    for exe in ("orvalis.exe", "orvalis-code-page-probe.exe"):
-        manifests.append(subprocess.run(["wrestool", "-x", "--raw", "-t24", os.path.join(args.windows_dir, exe)],
-                                        capture_output=True, check=True).stdout)
-    expect(b"<activeCodePage" in manifests[0] and b">UTF-8</activeCodePage>" in manifests[0],
-           "orvalis.exe's manifest does not ask for the UTF-8 code page")
-    expect(manifests[0] == manifests[1], "the probe's manifest differs from orvalis.exe's")
 
 
 def start_demo(args, screen, reference):
