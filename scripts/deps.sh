@@ -53,3 +53,6 @@ enable_arm64() {
 }
 # What the program needs at run time on Linux: its file chooser.
 run_packages=(zenity)
+# What building and running the play-only configuration needs (scripts/run):
+# no test or benchmark libraries.
+play_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libssl-dev zlib1g-dev "${run_packages[@]}")
