@@ -23,8 +23,10 @@ need_packages() {
 # What building and testing the core needs.
 core_packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libssl-dev libpng-dev pkg-config)
 # The SDL2 program (Xlib for the desktop's scale) and its tests in a real X server,
-# with a window manager (openbox) where fullscreen is tested and xrdb for the scale.
-sdl_packages=(libsdl2-dev libx11-dev xvfb xdotool x11-apps x11-xserver-utils openbox imagemagick python3-xlib zenity)
+# with a window manager (openbox) where fullscreen is tested and xrdb for the scale;
+# and under a headless Wayland compositor (sway, grim for screenshots, wtype for keys).
+sdl_packages=(libsdl2-dev libx11-dev xvfb xdotool x11-apps x11-xserver-utils openbox imagemagick python3-xlib zenity
+              sway grim wtype xwayland)
 # libFuzzer targets.
 fuzz_packages=(clang libclang-rt-14-dev)
 # The Windows program, cross-built and run under Wine.

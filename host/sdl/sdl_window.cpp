@@ -153,6 +153,12 @@ window_open_result platform_open_window(void*) {
         SDL_DestroyRenderer(renderer);
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer = SDL_CreateRenderer(main_window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) {
+            // SDL's own renderer cannot draw into every window (a Wayland
+            // one has no window surface for it): the software GL still can.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+            renderer = SDL_CreateRenderer(main_window, -1, 0);
+        }
     }
     if (renderer) {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
