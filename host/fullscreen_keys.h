@@ -1,8 +1,12 @@
-// The fullscreen shortcut's Enter: Alt+Enter toggles fullscreen, and its
+// What the desktop back ends share about fullscreen: the pointer's hide
+// delay, and the shortcut's Enter. Alt+Enter toggles fullscreen, and its
 // Enter must not reach the game as Start. An Enter that goes down while Alt
 // is held does not count until it has been released, whatever happens to Alt
 // meanwhile; an Enter already held as Start stays Start.
 #pragma once
+
+// Over the fullscreen picture the pointer hides once it has been still this long.
+constexpr unsigned fullscreen_pointer_still_ms = 1500;
 
 struct enter_guard {
     bool was_down = false;

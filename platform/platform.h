@@ -15,6 +15,10 @@ enum class message_kind { error, information, plain };
 // product_client_width x product_client_height (platform/product.h).
 window_open_result platform_open_window(void* instance);
 void platform_show_window(int show_command);
+
+// The show command of a start with nothing asked for: Windows'
+// SW_SHOWDEFAULT, which the hosts without show commands pass.
+constexpr int platform_show_default = 10;
 void platform_destroy_window();
 
 // Handles every pending message without blocking (presenting on a paint

@@ -2,13 +2,13 @@
 // window over the desktop of its display (SDL_WINDOW_FULLSCREEN_DESKTOP), Esc
 // leaves, and leaving puts the window back where and as large as it was. The
 // mouse pointer is hidden over the fullscreen picture while it stays still.
+#include "host/fullscreen_keys.h"
 #include "host/sdl/sdl_backend.h"
 
 namespace {
 bool fullscreen;
 int saved_x, saved_y, saved_width, saved_height;
 
-constexpr Uint32 pointer_still_ms = 1500;
 bool pointer_hidden;
 Uint32 pointer_moved_at;
 
@@ -55,7 +55,7 @@ void sdl_fullscreen_event(const SDL_Event& event) {
 }
 
 void sdl_fullscreen_frame_tick() {
-    if (!fullscreen || pointer_hidden || SDL_GetTicks() - pointer_moved_at < pointer_still_ms) return;
+    if (!fullscreen || pointer_hidden || SDL_GetTicks() - pointer_moved_at < fullscreen_pointer_still_ms) return;
     pointer_hidden = true;
     SDL_ShowCursor(SDL_DISABLE);
 }

@@ -3,10 +3,11 @@
 #include <SDL.h>
 
 #include "host/host.h"
+#include "platform/platform.h"
 
 int main(int, char**) {
-    // 10 is the Windows "show as default" state; this back end always shows.
-    const int exit_code = run_host(nullptr, "", 10);
+    // Nothing asked of the show state: this back end always shows its window.
+    const int exit_code = run_host(nullptr, "", platform_show_default);
     SDL_Quit();
     return exit_code;
 }

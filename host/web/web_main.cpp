@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "platform/platform.h"
 #include "host/pacing/present_log_file.h"
 #include "host/web/web_backend.h"
 #include "hw/registers.h"
@@ -34,8 +35,8 @@ int main() {
 #ifdef ORVALIS_WEB_TEST_PROBES
     setenv(present_log_variable, probe_present_log, 1);
 #endif
-    // 10 is the Windows "show as default" state; the page always shows.
-    const int exit_code = run_host(nullptr, "", 10);
+    // Nothing asked of the show state: the page always shows its window.
+    const int exit_code = run_host(nullptr, "", platform_show_default);
     web_program_ended(exit_code);
     return exit_code;
 }

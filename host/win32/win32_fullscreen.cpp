@@ -2,6 +2,7 @@
 // window is on, the picture at its fullscreen shape on black bars, and the
 // mouse pointer hidden while it stays still. Leaving puts the window back
 // exactly where and as large as it was.
+#include "host/fullscreen_keys.h"
 #include "host/picture_fit.h"
 #include "host/win32/win32_window.h"
 
@@ -10,8 +11,7 @@ bool fullscreen;
 WINDOWPLACEMENT saved_placement;
 LONG_PTR saved_style;
 
-// The pointer: hidden once it has been still this long over the picture.
-constexpr DWORD pointer_still_ms = 1500;
+// The pointer: hidden once it has been still for a while over the picture.
 bool pointer_hidden;
 DWORD pointer_moved_at;
 LPARAM pointer_position = -1;
@@ -75,7 +75,7 @@ void fullscreen_pointer_moved(LPARAM position) {
 int fullscreen_pointer_hidden() { return fullscreen && pointer_hidden; }
 
 void fullscreen_frame_tick() {
-    if (!fullscreen || pointer_hidden || GetTickCount() - pointer_moved_at < pointer_still_ms) return;
+    if (!fullscreen || pointer_hidden || GetTickCount() - pointer_moved_at < fullscreen_pointer_still_ms) return;
     pointer_hidden = true;
     POINT at;
     RECT client;

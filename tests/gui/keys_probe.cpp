@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     }
     if (with_pad && play) {
         std::thread(read_commands_blocking).detach();
-        return run_host(nullptr, "", 10);
+        return run_host(nullptr, "", platform_show_default);
     }
     if (platform_open_window(nullptr) != window_open_result::ok) return 1;
     platform_show_window(10);  // the Windows "show as default" state

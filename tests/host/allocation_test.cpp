@@ -34,7 +34,7 @@ TEST_F(fresh_globals, frame_loop_allocates_nothing_in_10000_passes) {
     ASSERT_EQ(allocation_count(), 1u);
     reset_allocation_count();
 
-    const int exit_code = run_host(nullptr, "", 10);
+    const int exit_code = run_host(nullptr, "", platform_show_default);
     set_allocation_counting(false);
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(headless_present_count(), 10000u);

@@ -15,29 +15,48 @@ pad_state pressing(pad_button b) {
     return pad;
 }
 
+// What the mapping promises rather than its table again: buttons go by
+// position (south and east are A and B on every pad), each of the ten
+// handheld buttons has exactly one pad button, the d-pad agrees with the
+// left stick and the shoulders with the triggers, four pad buttons do
+// nothing, and pressing the right stick is the picture switch, no button.
 TEST(controller, each_standard_button) {
+    constexpr uint16_t all_ten = 0x03FF;
+    uint16_t reached = 0;
+    int silent = 0;
+    for (int b = 0; b < pad_button_count; ++b) {
+        const uint16_t held = pad_buttons_held(pressing(static_cast<pad_button>(b)));
+        EXPECT_EQ(held & (held - 1), 0) << "pad button " << b << " holds more than one: " << held;
+        EXPECT_EQ(reached & held, 0) << "another pad button also holds " << held;
+        reached = static_cast<uint16_t>(reached | held);
+        if (held == 0) ++silent;
+    }
+    EXPECT_EQ(reached, all_ten | platform_picture_switch);
+    EXPECT_EQ(silent, 4);
+    for (const pad_button none : {pad_west, pad_north, pad_guide, pad_left_stick})
+        EXPECT_EQ(pad_buttons_held(pressing(none)), 0) << int(none);
+    EXPECT_EQ(pad_buttons_held(pressing(pad_south)), button_a);
+    EXPECT_EQ(pad_buttons_held(pressing(pad_east)), button_b);
+    EXPECT_EQ(pad_buttons_held(pressing(pad_start)), button_start);
+    EXPECT_EQ(pad_buttons_held(pressing(pad_back)), button_select);
+    EXPECT_EQ(pad_buttons_held(pressing(pad_right_stick)), platform_picture_switch);
+
     const struct {
         pad_button button;
-        uint16_t held;
-    } rows[] = {
-        {pad_south, button_a},
-        {pad_east, button_b},
-        {pad_west, 0},
-        {pad_north, 0},
-        {pad_back, button_select},
-        {pad_guide, 0},
-        {pad_start, button_start},
-        {pad_left_stick, 0},
-        {pad_right_stick, platform_picture_switch},  // not a handheld button
-        {pad_left_shoulder, button_l},
-        {pad_right_shoulder, button_r},
-        {pad_dpad_up, button_up},
-        {pad_dpad_down, button_down},
-        {pad_dpad_left, button_left},
-        {pad_dpad_right, button_right},
+        float x, y, left, right;
+    } agreeing[] = {
+        {pad_dpad_up, 0, -1, 0, 0},   {pad_dpad_down, 0, 1, 0, 0},     {pad_dpad_left, -1, 0, 0, 0},
+        {pad_dpad_right, 1, 0, 0, 0}, {pad_left_shoulder, 0, 0, 1, 0}, {pad_right_shoulder, 0, 0, 0, 1},
     };
-    static_assert(sizeof rows / sizeof rows[0] == pad_button_count, "every standard button has a row");
-    for (const auto& r : rows) EXPECT_EQ(pad_buttons_held(pressing(r.button)), r.held) << int(r.button);
+    for (const auto& a : agreeing) {
+        pad_state other;
+        other.left_x = a.x;
+        other.left_y = a.y;
+        other.left_trigger = a.left;
+        other.right_trigger = a.right;
+        EXPECT_NE(pad_buttons_held(other), 0) << int(a.button);
+        EXPECT_EQ(pad_buttons_held(pressing(a.button)), pad_buttons_held(other)) << int(a.button);
+    }
     EXPECT_EQ(pad_buttons_held(pad_state{}), 0);
 }
 

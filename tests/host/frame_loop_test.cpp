@@ -95,7 +95,7 @@ TEST_F(frame_loop, steps_of_a_pass_run_in_order) {
     headless_hold_buttons(10, 12, 0x0001);  // A
     headless_hold_buttons(12, 20, 0x0200);  // L, overlapping on 12
 
-    ASSERT_EQ(run_host(nullptr, "", 10), 0);
+    ASSERT_EQ(run_host(nullptr, "", platform_show_default), 0);
 
     for (uint32_t f = recording_from; f <= passes; ++f) {
         SCOPED_TRACE(f);
@@ -135,7 +135,7 @@ TEST_F(frame_loop, quit_ends_the_loop_at_the_next_drain) {
         reset_all_globals();
         headless_set_rom_path(trusted_image_file(dir).c_str());
         headless_set_frame_limit(limit);
-        EXPECT_EQ(run_host(nullptr, "", 10), 0);
+        EXPECT_EQ(run_host(nullptr, "", platform_show_default), 0);
         EXPECT_EQ(headless_present_count(), limit);
         EXPECT_EQ(headless_wait_count(), limit);
         EXPECT_EQ(headless_frame(), limit);

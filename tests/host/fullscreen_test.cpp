@@ -139,7 +139,8 @@ TEST(window_size, client_area_exact_at_each_scale) {
 }
 
 // Moving between monitors: the client area scales exactly, the frame is the
-// new monitor's own (a linear guess of the whole window would be off).
+// new monitor's own. (Windows' own linear guess, the whole 976 x 679 window
+// times 1.5, would be 1464 x 1018: 962 device pixels of client height.)
 TEST(window_size, move_to_another_scale) {
     const struct {
         int client_width, client_height, old_dpi, new_dpi;
@@ -158,11 +159,6 @@ TEST(window_size, move_to_another_scale) {
         EXPECT_EQ(w.width, r.window.width) << r.client_width << " " << r.old_dpi << "->" << r.new_dpi;
         EXPECT_EQ(w.height, r.window.height) << r.client_width << " " << r.old_dpi << "->" << r.new_dpi;
     }
-    // Where Windows would scale the whole 96-DPI window by 1.5, the client area comes out off.
-    const window_extent linear{976 * 144 / 96, 679 * 144 / 96};
-    const window_extent exact = window_at_new_dpi(960, 640, 96, 144, frame_144);
-    EXPECT_NE(linear.height - frame_144.top - frame_144.bottom, 960);
-    EXPECT_EQ(exact.height - frame_144.top - frame_144.bottom, 960);
 }
 
 }  // namespace

@@ -1,33 +1,34 @@
 // poll_keyboard: the buttons the back end holds and the KEYINPUT values they make.
 #include "host/headless/headless.h"
 #include "host/host.h"
+#include "hw/keys.h"
 #include "hw/registers.h"
 #include "tests/support/reset.h"
 
 namespace {
 
-// Script bits are the buttons: 0x001 A, 0x002 B, 0x004 Select, 0x008 Start,
-// 0x010 Right, 0x020 Left, 0x040 Up, 0x080 Down, 0x100 R, 0x200 L.
+// The buttons the back end reports held, and KEYINPUT: active low, one bit a
+// button, bits 10-15 clear.
 TEST_F(fresh_globals, keyinput_values_of_held_buttons) {
     struct row {
-        const char* keys;
+        const char* buttons;
         uint16_t held;
         uint16_t keyinput;
     };
     const row rows[] = {
-        {"none", 0x000, 0x03FF},
-        {"X", 0x001, 0x03FE},
-        {"Enter", 0x008, 0x03F7},
-        {"A (L)", 0x200, 0x01FF},
-        {"X Z", 0x003, 0x03FC},
-        {"A S (L R)", 0x300, 0x00FF},
-        {"X Z Backspace Enter (soft reset)", 0x00F, 0x03F0},
-        {"Left Right", 0x030, 0x03CF},
-        {"Up Down", 0x0C0, 0x033F},
-        {"all ten", 0x3FF, 0x0000},
+        {"none", 0, 0x03FF},
+        {"A", button_a, 0x03FE},
+        {"Start", button_start, 0x03F7},
+        {"L", button_l, 0x01FF},
+        {"A B", button_a | button_b, 0x03FC},
+        {"L R (the boot-time request)", button_l | button_r, 0x00FF},
+        {"A B Select Start (the soft reset)", button_a | button_b | button_select | button_start, 0x03F0},
+        {"Left Right", button_left | button_right, 0x03CF},
+        {"Up Down", button_up | button_down, 0x033F},
+        {"all ten", 0x03FF, 0x0000},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(r.keys);
+        SCOPED_TRACE(r.buttons);
         headless_reset();
         headless_hold_buttons(0, 0, r.held);
         reg_store16(KEYINPUT, 0xFFFF);  // bits 10-15 must come back clear

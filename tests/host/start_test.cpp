@@ -57,7 +57,7 @@ TEST_F(start_up, self_test_failures_end_with_their_message_before_the_window) {
         host_self_test_hook = spoil;
         frame_buffer[100] = 0xFFFFFF;
 
-        EXPECT_EQ(run_host(nullptr, "", 10), 1);
+        EXPECT_EQ(run_host(nullptr, "", platform_show_default), 1);
         ASSERT_EQ(headless_message_count(), 1);
         EXPECT_STREQ(headless_message_at(0).text, r.text);
         EXPECT_STREQ(headless_message_at(0).caption, product_self_test_caption);
@@ -72,7 +72,7 @@ TEST_F(start_up, self_test_failures_end_with_their_message_before_the_window) {
 TEST_F(start_up, passing_self_tests_show_nothing) {
     headless_set_frame_limit(0);
     headless_set_rom_path(trusted_image_file(dir).c_str());
-    EXPECT_EQ(run_host(nullptr, "", 10), 0);
+    EXPECT_EQ(run_host(nullptr, "", platform_show_default), 0);
     EXPECT_EQ(headless_messages_shown(), 0u);
 }
 
@@ -81,7 +81,7 @@ TEST_F(start_up, window_failures_end_with_exit_1_and_no_message) {
         reset_all_globals();
         headless_set_rom_path(trusted_image_file(dir).c_str());
         headless_fail_window(failure);
-        EXPECT_EQ(run_host(nullptr, "", 10), 1);
+        EXPECT_EQ(run_host(nullptr, "", platform_show_default), 1);
         EXPECT_EQ(headless_messages_shown(), 0u);
         EXPECT_EQ(headless_choose_count(), 0u);
         EXPECT_EQ(headless_present_count(), 0u);
@@ -107,7 +107,7 @@ TEST_F(start_up, refused_image_shows_the_loader_message_then_the_notice) {
     write_file(dir.file("short.gba"), std::vector<uint8_t>(100));
     headless_set_rom_path(dir.file("short.gba").c_str());
     headless_set_frame_limit(100);
-    EXPECT_EQ(run_host(nullptr, "", 10), 0);
+    EXPECT_EQ(run_host(nullptr, "", platform_show_default), 0);
     ASSERT_EQ(headless_message_count(), 2);
     EXPECT_STREQ(headless_message_at(0).caption, product_wrong_size_caption);
     EXPECT_EQ(headless_message_at(0).owner, message_owner::main_window);
@@ -120,9 +120,9 @@ TEST_F(start_up, refused_image_shows_the_loader_message_then_the_notice) {
 TEST_F(start_up, accepted_image_boots_imports_and_runs_the_loop) {
     headless_set_rom_path(trusted_image_file(dir).c_str());
     headless_set_frame_limit(5);
-    EXPECT_EQ(run_host(nullptr, "", 10), 0);
+    EXPECT_EQ(run_host(nullptr, "", platform_show_default), 0);
     EXPECT_EQ(headless_messages_shown(), 0u);
-    EXPECT_EQ(headless_show_command(), 10);
+    EXPECT_EQ(headless_show_command(), platform_show_default);
     EXPECT_EQ(headless_window_open(), 1);
     ASSERT_NE(rom_image, nullptr);
     // The imports ran on the accepted image.
@@ -139,7 +139,7 @@ TEST_F(start_up, keys_held_at_start_reach_the_boot_poll) {
     headless_set_frame_limit(0);
     headless_hold_buttons(0, 0, 0x0300);  // L and R
     headless_hold_buttons(1, 5, 0x0001);  // too late for the boot poll
-    EXPECT_EQ(run_host(nullptr, "", 10), 0);
+    EXPECT_EQ(run_host(nullptr, "", platform_show_default), 0);
     EXPECT_EQ(reg_load16(KEYINPUT), 0x00FF);
     EXPECT_EQ(headless_button_query_count(), 1u);
 }

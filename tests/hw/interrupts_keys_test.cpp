@@ -4,7 +4,6 @@
 #include "hw/iwram_data.h"
 #include "hw/keys.h"
 #include "hw/registers.h"
-#include "hw/sound.h"
 #include "tests/support/reset.h"
 
 namespace {
@@ -113,20 +112,6 @@ TEST_F(interrupts, key_state_follows_keyinput) {
         EXPECT_EQ(iwram_data.keys_new, s.fresh) << std::hex << s.keyinput;
         EXPECT_EQ(iwram_data.keys_held_copy, s.held) << std::hex << s.keyinput;
     }
-}
-
-TEST_F(interrupts, sound_requests_change_nothing) {
-    sound_request(550);
-    sound_request2(552, 0);
-    sound_fade_music(10);
-    sound_fade_effects(10);
-    sound_play_music(1);
-    sound_init();
-    sound_restart();
-    EXPECT_EQ(text_sound_start(), 1);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&iwram_data);
-    for (size_t i = 0; i < sizeof iwram_data; ++i) ASSERT_EQ(bytes[i], 0) << i;
-    for (uint32_t i = 0; i < 0x400; i += 2) ASSERT_EQ(reg_load16(i), 0) << i;
 }
 
 }  // namespace

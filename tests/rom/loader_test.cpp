@@ -32,7 +32,7 @@ protected:
     void expect_refused(const std::string& path, const std::string& text, const std::string& caption) {
         headless_set_rom_path(path.c_str());
         const uint32_t shown_before = headless_messages_shown();
-        EXPECT_EQ(run_host(nullptr, "", 10), 0);
+        EXPECT_EQ(run_host(nullptr, "", platform_show_default), 0);
         EXPECT_EQ(rom_image, nullptr);
         EXPECT_EQ(rom_size, 0u);
         ASSERT_EQ(headless_messages_shown() - shown_before, 2u);

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     contact_sheet sheet(options.frames);
     if (!options.sheet.empty()) run.sheet = &sheet;
 
-    const int exit_code = run_host(nullptr, "", 10);
+    const int exit_code = run_host(nullptr, "", platform_show_default);
 
     if (run.state_log && std::fclose(run.state_log) != 0) run.failed = 1;
     if (run.sheet && !write_png_rgb(options.sheet.c_str(), sheet.pixels(), sheet.width(), sheet.height())) {
