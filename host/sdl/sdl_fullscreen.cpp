@@ -55,7 +55,8 @@ void sdl_fullscreen_event(const SDL_Event& event) {
 }
 
 void sdl_fullscreen_frame_tick() {
-    if (!fullscreen || pointer_hidden || SDL_GetTicks() - pointer_moved_at < fullscreen_pointer_still_ms) return;
+    if (!fullscreen || pointer_hidden || SDL_GetTicks() - pointer_moved_at < fullscreen_pointer_still_ms)
+        return;
     pointer_hidden = true;
     SDL_ShowCursor(SDL_DISABLE);
 }

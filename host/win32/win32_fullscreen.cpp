@@ -75,7 +75,8 @@ void fullscreen_pointer_moved(LPARAM position) {
 int fullscreen_pointer_hidden() { return fullscreen && pointer_hidden; }
 
 void fullscreen_frame_tick() {
-    if (!fullscreen || pointer_hidden || GetTickCount() - pointer_moved_at < fullscreen_pointer_still_ms) return;
+    if (!fullscreen || pointer_hidden || GetTickCount() - pointer_moved_at < fullscreen_pointer_still_ms)
+        return;
     pointer_hidden = true;
     POINT at;
     RECT client;

@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     FILE* out = std::fopen(argv[1], "w");
     if (!out) return 1;
     std::fprintf(out, "window %ld %ld %ld %ld\nclient %ld %ld\nwork %ld %ld %ld %ld\n", outer.left, outer.top,
-                 outer.right, outer.bottom, client.right, client.bottom, monitor.rcWork.left, monitor.rcWork.top,
-                 monitor.rcWork.right, monitor.rcWork.bottom);
+                 outer.right, outer.bottom, client.right, client.bottom, monitor.rcWork.left,
+                 monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom);
     std::fclose(out);
     if (chooser) PostMessageA(chooser, WM_CLOSE, 0, 0);
     if (HWND notice = wait_window(product_no_image_caption)) PostMessageA(notice, WM_CLOSE, 0, 0);
