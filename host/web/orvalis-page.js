@@ -4,12 +4,12 @@
 'use strict';
 
 (() => {
-  const imageSize = 8 * 1024 * 1024;
+  const imageSize = orvalisSizes.image;
   const $ = (id) => document.getElementById(id);
   const windowFrame = $('window');
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const picture = context.createImageData(240, 160);
+  const picture = context.createImageData(orvalisSizes.screenWidth, orvalisSizes.screenHeight);
   const pixels = new Uint32Array(picture.data.buffer);
 
   // ---- keys, as Windows' virtual-key codes behave: a letter key is the
@@ -315,7 +315,7 @@
         pictureShown = whole;
         pictureButton.setAttribute('aria-pressed', whole ? 'true' : 'false');
       }
-      const frame = heap32.subarray(index, index + 240 * 160);
+      const frame = heap32.subarray(index, index + orvalisSizes.screenWidth * orvalisSizes.screenHeight);
       for (let i = 0; i < frame.length; ++i) {
         const p = frame[i];  // 0x00RRGGBB; the canvas wants R, G, B, A in memory order
         pixels[i] = 0xFF000000 | (p & 0xFF) << 16 | (p & 0xFF00) | (p >>> 16 & 0xFF);

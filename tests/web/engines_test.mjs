@@ -14,11 +14,13 @@ import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { Builder, By, Key } from 'selenium-webdriver';
-import { black, canvasDigestScript, expect, imageSize, loadReference, parseArgs, serve, sleep, waitFor,
+import { expect, loadReference, pageFacts, parseArgs, serve, sleep, waitFor,
          words } from './support.mjs';
 
 const args = parseArgs(process.argv.slice(2), ['--list']);
 const webDir = path.resolve(args['web-dir'] || 'build/web-test');
+// (Listing the cases needs no build.)
+const { black, imageSize, canvasDigestScript } = args.flags.has('--list') ? {} : pageFacts(webDir);
 const releaseDir = path.resolve(args['release-dir'] || 'build/release');
 const shots = args.shots ? path.resolve(args.shots) : null;
 const miniBrowser = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
@@ -450,7 +452,7 @@ if (shots) fs.mkdirSync(shots, { recursive: true });
 const server = serve(webDir);
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 pageUrl = `http://127.0.0.1:${server.address().port}/orvalis.html`;
-reference = loadReference(releaseDir, path.join(webDir, 'orvalis-demo.gba'), work);
+reference = loadReference(releaseDir, path.join(webDir, 'orvalis-demo.gba'), work, black);
 let failed = 0;
 let skipped = 0;
 let ran = 0;

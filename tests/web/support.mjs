@@ -28,8 +28,6 @@ export function parseArgs(argv, flags = []) {
   return { ...pairs, flags: given };
 }
 
-export const imageSize = 8 * 1024 * 1024;
-
 // ---- the product's words (titles, message texts), from the header the program takes them from
 export function productWords() {
   const header = fs.readFileSync(new URL('../../platform/product.h', import.meta.url), 'utf8');
@@ -78,11 +76,22 @@ export function frameDigest(rgba) {
   for (let i = 0; i < rgba.length; i += 4) { step(rgba[i + 2]); step(rgba[i + 1]); step(rgba[i]); step(0); }
   return value.toString(16);
 }
-export const black = BigInt('0x' + frameDigest(new Uint8Array(240 * 160 * 4)));
 
-// The page script that digests the canvas, for any driver's "execute script".
-export const canvasDigestScript = `return (${frameDigest.toString()})(
-  document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 160).data);`;
+// The page's own facts, from the file the build writes beside it
+// (orvalis-buttons.js, from the program's headers): the picture's size and
+// the cartridge image's, the digest of a black picture, and the page script
+// that digests the canvas, for any driver's "execute script".
+export function pageFacts(webDir) {
+  const text = fs.readFileSync(path.join(webDir, 'orvalis-buttons.js'), 'utf8');
+  const { orvalisSizes } = new Function(`${text}\nreturn { orvalisSizes };`)();
+  const { screenWidth: width, screenHeight: height, image: imageSize } = orvalisSizes;
+  return {
+    width, height, imageSize,
+    black: BigInt('0x' + frameDigest(new Uint8Array(width * height * 4))),
+    canvasDigestScript: `return (${frameDigest.toString()})(
+  document.getElementById('screen').getContext('2d').getImageData(0, 0, ${width}, ${height}).data);`,
+  };
+}
 
 // The capture's state log, a row per frame by column name; `write`, when
 // given, writes it first.
@@ -98,7 +107,7 @@ export function readStateLog(log, write) {
 // index `sprites` (the sprite layer's pictures found in no frame of the whole
 // display) and `whole` (the whole display's pictures of frames that show a
 // background, not the backdrop alone).
-export function loadReference(releaseDir, rom, work) {
+export function loadReference(releaseDir, rom, work, black) {
   const capture = (...more) => execFileSync(path.join(releaseDir, 'orvalis-capture'),
     ['--rom', rom, '--trust-image', ...more], { encoding: 'utf8' });
   const introLength = Number(capture('--intro-length').trim());

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { Failure, black, expect, frameDigest, imageSize, loadReference as captureReference, serve as serveDir, sleep,
+import { Failure, expect, loadReference as captureReference, pageFacts, serve as serveDir, sleep,
          waitFor, words } from './support.mjs';
 
 const listing = process.argv.includes('--list');
@@ -26,7 +26,9 @@ let work;
 const serve = (root = webDir, ...more) => serveDir(root, ...more);
 let server;
 let pageUrl;
-const loadReference = () => captureReference(releaseDir, path.join(webDir, 'orvalis-demo.gba'), work);
+// (Listing the cases needs no build.)
+const { black, imageSize, canvasDigestScript } = listing ? {} : pageFacts(webDir);
+const loadReference = () => captureReference(releaseDir, path.join(webDir, 'orvalis-demo.gba'), work, black);
 let reference;
 let browser;
 
@@ -63,10 +65,8 @@ const keyinput = (page) => page.evaluate(() => Module._web_keyinput());
 const exitCode = (page) => page.evaluate(() => document.body.dataset.exitCode);
 
 // The canvas as the capture logs a frame.
-const canvasDigest = (page) => page.evaluate((source) => {
-  const digest = new Function(`return (${source});`)();
-  return digest(document.getElementById('screen').getContext('2d').getImageData(0, 0, 240, 160).data);
-}, frameDigest.toString()).then((hex) => BigInt('0x' + hex));
+const canvasDigest = (page) => page.evaluate(`(() => { ${canvasDigestScript} })()`)
+  .then((hex) => BigInt('0x' + hex));
 
 async function chooseFile(page, file) {
   await page.setInputFiles('#rom-input', file);
