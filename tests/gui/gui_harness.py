@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from xharness import (BLACK_DIGEST, CONVERT, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Desk,  # noqa: E402,F401
                       Failure, Image, die_with_parent, expect, expect_handheld_rate, merge_resources, pacing_report,
+                      run_case,
                       seconds_to_play, picture_timeline, read_state_log, run_capture, scene_frames,
                       shquote, start_window_manager, start_xvfb, stop_process, wait_for, whole_intro_frames)
 

@@ -13,9 +13,9 @@ import re
 import subprocess
 import sys
 import time
-import traceback
 
 from gui_harness import (BLACK_DIGEST, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session, expect,
+                         run_case,
                          shquote,
                          expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames,
                          seconds_to_play, wait_for, whole_intro_frames)
@@ -815,21 +815,15 @@ def main():
     parser.add_argument("--app-id", help="the desktop entry's id")
     args = parser.parse_args()
     session = Session(args.case, args.shot_dir)
-    failed = True
-    try:
-        CASES[args.case](session, args)
-        failed = False
-    except Failure as failure:
-        print(f"FAILED: {failure}")
+
+    def explain():
         if session.program is not None:
             print(f"program stderr: {session.program_stderr()!r}")
-    except Exception:
-        traceback.print_exc()
-    finally:
+
+    def finish(failed):
         session.stop()
         session.keep_or_remove(failed)
-    print(f"{args.case}: {'failed' if failed else 'passed'}")
-    return 1 if failed else 0
+    return run_case(args.case, lambda: CASES[args.case](session, args), explain, finish)
 
 
 if __name__ == "__main__":

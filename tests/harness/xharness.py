@@ -20,6 +20,7 @@ import signal
 import subprocess
 import threading
 import time
+import traceback
 
 from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import record
@@ -39,6 +40,25 @@ class Failure(Exception):
 def expect(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def run_case(name, body, explain=lambda: None, finish=lambda failed: None):
+    """Runs a test case: prints FAILED with its failure (and what explain()
+    adds), or the trace of an error; finish(failed) runs either way. Prints
+    the outcome and returns the exit code."""
+    failed = True
+    try:
+        body()
+        failed = False
+    except Failure as failure:
+        print(f"FAILED: {failure}")
+        explain()
+    except Exception:
+        traceback.print_exc()
+    finally:
+        finish(failed)
+    print(f"{name}: {'failed' if failed else 'passed'}")
+    return 1 if failed else 0
 
 
 def wait_for(what, probe, timeout, interval=0.1):

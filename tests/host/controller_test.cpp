@@ -15,6 +15,19 @@ pad_state pressing(pad_button b) {
     return pad;
 }
 
+// A pad with its sticks and triggers where given and no button pressed.
+pad_state moved(float left_x, float left_y, float right_x, float right_y, float left_trigger,
+                float right_trigger) {
+    pad_state pad;
+    pad.left_x = left_x;
+    pad.left_y = left_y;
+    pad.right_x = right_x;
+    pad.right_y = right_y;
+    pad.left_trigger = left_trigger;
+    pad.right_trigger = right_trigger;
+    return pad;
+}
+
 // What the mapping promises rather than its table again: buttons go by
 // position (south and east are A and B on every pad), each of the ten
 // handheld buttons has exactly one pad button, the d-pad agrees with the
@@ -49,11 +62,7 @@ TEST(controller, each_standard_button) {
         {pad_dpad_right, 1, 0, 0, 0}, {pad_left_shoulder, 0, 0, 1, 0}, {pad_right_shoulder, 0, 0, 0, 1},
     };
     for (const auto& a : agreeing) {
-        pad_state other;
-        other.left_x = a.x;
-        other.left_y = a.y;
-        other.left_trigger = a.left;
-        other.right_trigger = a.right;
+        const pad_state other = moved(a.x, a.y, 0, 0, a.left, a.right);
         EXPECT_NE(pad_buttons_held(other), 0) << int(a.button);
         EXPECT_EQ(pad_buttons_held(pressing(a.button)), pad_buttons_held(other)) << int(a.button);
     }
@@ -84,13 +93,8 @@ TEST(controller, sticks_and_triggers_past_half) {
         {"both triggers fully", 0, 0, 0, 0, 1, 1, button_l | button_r},
     };
     for (const auto& r : rows) {
-        pad_state pad;
-        pad.left_x = r.left_x;
-        pad.left_y = r.left_y;
-        pad.right_x = r.right_x;
-        pad.right_y = r.right_y;
-        pad.left_trigger = r.left_trigger;
-        pad.right_trigger = r.right_trigger;
+        const pad_state pad =
+            moved(r.left_x, r.left_y, r.right_x, r.right_y, r.left_trigger, r.right_trigger);
         EXPECT_EQ(pad_buttons_held(pad), r.held) << r.what;
     }
 }

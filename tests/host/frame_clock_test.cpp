@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 
 #include "host/pacing/frame_pacer.h"
@@ -86,9 +87,15 @@ TEST(frame_clock, display_lock_takes_rates_within_half_a_percent_of_a_multiple) 
 
 TEST(frame_clock, waits_for_the_display_are_trusted_only_when_they_keep_its_time) {
     const uint64_t refresh = 16666667;  // 60 Hz in ns
+    using intervals = std::array<uint64_t, 11>;
+    const auto steady = [](uint64_t ns) {
+        intervals all;
+        all.fill(ns);
+        return all;
+    };
     struct row {
         const char* name;
-        uint64_t intervals[11];
+        intervals waits;
         int trusted;
     };
     const row rows[] = {
@@ -100,28 +107,18 @@ TEST(frame_clock, waits_for_the_display_are_trusted_only_when_they_keep_its_time
          {100000, 120000, 16666667, 16666667, 16666667, 16666667, 16666667, 16666667, 16666667, 16666667,
           16666667},
          1},
-        {"59.94 Hz reported as 60",
-         {16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350, 16683350,
-          16683350},
-         1},
-        {"a wait that returns at once",
-         {20000, 15000, 30000, 20000, 18000, 22000, 20000, 21000, 19000, 20000, 20000},
-         0},
-        {"a sleep of its own 16 ms (62.5 Hz)",
-         {16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000, 16000000,
-          16000000},
-         0},
-        {"every other refresh",
-         {33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333, 33333333,
-          33333333},
-         0},
+        {"59.94 Hz reported as 60", steady(16683350), 1},
+        {"a wait that returns at once", steady(20000), 0},
+        {"a sleep of its own 16 ms (62.5 Hz)", steady(16000000), 0},
+        {"every other refresh", steady(33333333), 0},
         {"right on average, all over the place",
          {16666667, 16666667, 16666667, 16666667, 16666667, 16666667, 1000000, 30000000, 1000000, 30000000,
           1000000},
          0},
     };
-    for (const row& r : rows) EXPECT_EQ(display_wait_trusted(r.intervals, 11, refresh), r.trusted) << r.name;
-    EXPECT_EQ(display_wait_trusted(rows[0].intervals, 3, refresh), 0) << "too few to judge";
+    for (const row& r : rows)
+        EXPECT_EQ(display_wait_trusted(r.waits.data(), r.waits.size(), refresh), r.trusted) << r.name;
+    EXPECT_EQ(display_wait_trusted(rows[0].waits.data(), 3, refresh), 0) << "too few to judge";
 }
 
 TEST(frame_clock, wake_margin_follows_the_sleeps_lateness_within_its_bounds) {

@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
-from xharness import (BLACK_DIGEST, WORDS, Failure, Image, expect, read_state_log, run_capture,  # noqa: E402
+from xharness import (BLACK_DIGEST, WORDS, Image, expect, read_state_log, run_capture, run_case,  # noqa: E402
                       shquote, stop_process, wait_for)
 
 MAIN_TITLE = WORDS["product_window_title"]
@@ -251,19 +251,13 @@ def main():
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix=f"orvalis-wayland-{args.case}-")
     os.chmod(work, 0o755)
-    failed = True
-    try:
-        CASES[args.case](args, work)
-        failed = False
-    except Failure as failure:
-        print(f"FAILED: {failure}")
-    finally:
+
+    def finish(failed):
         if failed:
             print(f"kept for inspection: {work}")
         else:
             shutil.rmtree(work, ignore_errors=True)
-    print(f"{args.case}: {'failed' if failed else 'passed'}")
-    return 1 if failed else 0
+    return run_case(args.case, lambda: CASES[args.case](args, work), finish=finish)
 
 
 if __name__ == "__main__":

@@ -761,20 +761,24 @@ cases.browser_shortcuts = async () => {
   await closePage(page);
 };
 
+// A stand-in screen wake lock that records what the page asks of it
+// (headless Chromium has no screen to keep awake) in window.wakeLockLog.
+const standInWakeLock = (context) => context.addInitScript(() => {
+  window.wakeLockLog = [];
+  Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
+    window.wakeLockLog.push(`request ${type}`);
+    const sentinel = new EventTarget();
+    sentinel.release = () => { window.wakeLockLog.push('release'); return Promise.resolve(); };
+    return Promise.resolve(sentinel);
+  } } });
+});
+
 // Fullscreen of the play area where the browser offers it (and no button
 // where it does not), and a screen wake lock while the frames run, released
 // when the program ends. The wake lock is a stand-in that records what the
 // page asks of it: headless Chromium has no screen to keep awake.
 cases.fullscreen_and_wake_lock = async () => {
-  const page = await openPage(async (context) => context.addInitScript(() => {
-    window.wakeLockLog = [];
-    Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
-      window.wakeLockLog.push(`request ${type}`);
-      const sentinel = new EventTarget();
-      sentinel.release = () => { window.wakeLockLog.push('release'); return Promise.resolve(); };
-      return Promise.resolve(sentinel);
-    } } });
-  }));
+  const page = await openPage(standInWakeLock);
   await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
   await waitFor('the first frames', async () => (await page.evaluate(() => orvalisProbes.frames)) > 3);
   await waitFor('a wake lock while the frames run',
@@ -919,21 +923,17 @@ cases.frame_clock_unlimited = async () => {
 // for good), and after a soft reset (a mode this program does not hold: the
 // picture stays frozen). A page shown again does not ask for it again.
 cases.wake_lock_intro = async () => {
-  const open = () => openPage(async (context) => context.addInitScript(() => {
-    window.wakeLockLog = [];
-    Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
-      window.wakeLockLog.push(`request ${type}`);
-      const sentinel = new EventTarget();
-      sentinel.release = () => { window.wakeLockLog.push('release'); return Promise.resolve(); };
-      return Promise.resolve(sentinel);
-    } } });
-    let hidden = false;
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    window.fakeHidden = (value) => {
-      hidden = value;
-      document.dispatchEvent(new Event('visibilitychange'));
-    };
-  }));
+  const open = () => openPage(async (context) => {
+    await standInWakeLock(context);
+    await context.addInitScript(() => {
+      let hidden = false;
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      window.fakeHidden = (value) => {
+        hidden = value;
+        document.dispatchEvent(new Event('visibilitychange'));
+      };
+    });
+  });
   const endings = {
     'the intro skipped': async (page) => {
       await page.keyboard.down('Enter');
