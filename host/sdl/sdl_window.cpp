@@ -67,7 +67,27 @@ SDL_Point start_wanted;
 // Once the window manager has framed the shown window: where the window with
 // its frame does not fit the usable area, the size and place the start rule
 // gives for that frame. (Only at start; later the user's size is kept.)
+// A frame no window manager exceeds (a title bar and borders), so that the
+// frame is waited for only where the window may not fit with it.
+constexpr int widest_frame = 64;
+
+// Whether the window, with a frame this wide on every side, lies inside the area.
+bool inside_with_frame(const SDL_Rect& area, int top, int left, int bottom, int right) {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(main_window, &x, &y);
+    SDL_GetWindowSize(main_window, &width, &height);
+    return x - left >= area.x && y - top >= area.y && x + width + right <= area.x + area.w &&
+           y + height + bottom <= area.y + area.h;
+}
+
 void fit_frame_in_usable_area() {
+    SDL_Rect usable;
+    const int display = SDL_GetWindowDisplayIndex(main_window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    if (inside_with_frame(usable, widest_frame, widest_frame, widest_frame, widest_frame)) return;
     int top = 0;
     int left = 0;
     int bottom = 0;
@@ -79,20 +99,9 @@ void fit_frame_in_usable_area() {
         SDL_PumpEvents();
         SDL_Delay(10);
     }
-    SDL_Rect usable;
-    const int display = SDL_GetWindowDisplayIndex(main_window);
-    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowPosition(main_window, &x, &y);
-    SDL_GetWindowSize(main_window, &width, &height);
+    if (inside_with_frame(usable, top, left, bottom, right)) return;
     const int frame_width = left + right;
     const int frame_height = top + bottom;
-    if (x - left >= usable.x && y - top >= usable.y && x + width + right <= usable.x + usable.w &&
-        y + height + bottom <= usable.y + usable.h)
-        return;
     const client_extent size =
         start_client_area(start_wanted.x, start_wanted.y, frame_width, frame_height, usable.w, usable.h);
     SDL_SetWindowSize(main_window, size.width, size.height);

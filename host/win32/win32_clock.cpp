@@ -28,6 +28,8 @@ HANDLE timer;
 int timer_tried;
 int period_raised;
 int display_wait_on;
+int refresh_known;
+uint32_t refresh;
 
 LONGLONG counter() {
     LARGE_INTEGER now;
@@ -84,16 +86,23 @@ void win32_clock_end() {
 }
 
 // The rate the desktop is composed at (DWM's timing since Windows 8 is the
-// whole desktop's, not a window's).
+// whole desktop's, not a window's), asked once and again after a change of
+// the displays: the loop asks for it every frame.
 uint32_t platform_refresh_millihertz() {
+    if (refresh_known) return refresh;
+    refresh_known = 1;
+    refresh = 0;
     DWM_TIMING_INFO timing{};
     timing.cbSize = sizeof timing;
     if (FAILED(DwmGetCompositionTimingInfo(nullptr, &timing)) || timing.rateRefresh.uiDenominator == 0)
         return 0;
     const ULONGLONG rate =
         static_cast<ULONGLONG>(timing.rateRefresh.uiNumerator) * 1000 / timing.rateRefresh.uiDenominator;
-    return rate > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(rate);
+    refresh = rate > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(rate);
+    return refresh;
 }
+
+void win32_displays_changed() { refresh_known = 0; }
 
 int platform_display_wait(int on) {
     BOOL composing = FALSE;

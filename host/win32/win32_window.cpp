@@ -124,7 +124,11 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             }
             return 0;
         case WM_DISPLAYCHANGE:
+            win32_displays_changed();
             if (win32_fullscreen()) cover_monitor(window);
+            return 0;
+        case WM_DWMCOMPOSITIONCHANGED:
+            win32_displays_changed();
             return 0;
         case WM_DESTROY:
             if (window == main_window) main_window = nullptr;

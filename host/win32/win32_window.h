@@ -43,5 +43,7 @@ int fullscreen_pointer_hidden();
 void fullscreen_frame_tick();
 
 // The frame clock (win32_clock.cpp): gives back its timer, and the 1 ms timer
-// period where older Windows needed it.
+// period where older Windows needed it; the displays or their composition
+// changed, so their refresh rate is asked again.
 void win32_clock_end();
+void win32_displays_changed();

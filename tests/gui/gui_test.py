@@ -14,8 +14,8 @@ import subprocess
 import sys
 import time
 
-from gui_harness import (BLACK_DIGEST, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session, expect,
-                         run_case,
+from gui_harness import (BLACK_DIGEST, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session,
+                         cpu_seconds, expect, run_case,
                          shquote,
                          expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames,
                          seconds_to_play, wait_for, whole_intro_frames)
@@ -713,16 +713,22 @@ def case_display_scale(session, args):
 
 
 def case_small_screen(session, args):
-    """200 % (Xft.dpi 192) on a 1366 x 768 screen, where 1920 x 1280 cannot
-    fit: the window opens at the largest whole multiple that does (960 x 640,
-    4 x 4 blocks), wholly on the screen with its frame, on bare X and under a
-    window manager."""
+    """Windows that cannot open at their size open at the largest whole
+    multiple of 240 x 160 that fits, 4 x 4 or 3 x 3 blocks, wholly on the
+    screen with their frame: 200 % (Xft.dpi 192) on a 1366 x 768 screen, on
+    bare X and under a window manager; and 100 % on a screen 660 pixels high,
+    where only the window manager's frame makes 960 x 640 too tall (made to
+    fit once the window is shown and framed)."""
     digests, _ = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
     pictures = {d for d in digests.values() if d != BLACK}
-    size = 4 * 240, 4 * 160
-    for window_manager in (False, True):
-        what = "under a window manager" if window_manager else "on bare X"
-        window = start(session, args, args.rom, screen="1366x768x24", resources="Xft.dpi: 192\n",
+    rows = [("1366x768x24", 192, False, 4), ("1366x768x24", 192, True, 4), ("1280x660x24", 96, False, 4),
+            ("1280x660x24", 96, True, 3)]
+    for screen, dpi, window_manager, scale in rows:
+        size = scale * 240, scale * 160
+        screen_width, screen_height = (int(v) for v in screen.split("x")[:2])
+        what = f"at {dpi} dpi on {screen_width} x {screen_height} " + \
+               ("under a window manager" if window_manager else "on bare X")
+        window = start(session, args, args.rom, screen=screen, resources=f"Xft.dpi: {dpi}\n",
                        window_manager=window_manager)
         wait_for(f"the window at {size[0]} x {size[1]} {what}", lambda: session.size(window) == size, 10, 0.05)
         frame = (0, 0, 0, 0)  # left, right, top, bottom
@@ -734,25 +740,19 @@ def case_small_screen(session, args):
 
         def on_screen():
             x, y, w, h = session.geometry(window)
-            return (x - frame[0] >= 0 and y - frame[2] >= 0 and x + w + frame[1] <= 1366
-                    and y + h + frame[3] <= 768)
+            return (x - frame[0] >= 0 and y - frame[2] >= 0 and x + w + frame[1] <= screen_width
+                    and y + h + frame[3] <= screen_height)
         wait_for(f"the window and its frame {frame} wholly on the screen {what} "
                  f"(at {session.geometry(window)})", on_screen, 10, 0.05)
 
         def crisp():
             session.check_alive("the picture")
-            return crisp_picture(session.screenshot(window), (0, 0) + size, 4, pictures)
-        wait_for(f"a picture of 4 x 4 blocks equal to a headless frame {what}", crisp, 20, 0.02)
+            return crisp_picture(session.screenshot(window), (0, 0) + size, scale, pictures)
+        wait_for(f"a picture of {scale} x {scale} blocks equal to a headless frame {what}", crisp, 20, 0.02)
         session.close(window)
         code = session.wait_exit()
         expect(code == 0, f"exit code {code} after closing the window, expected 0")
         session.stop()
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime + stime
 
 
 def case_frame_rate(session, args):

@@ -11,13 +11,7 @@ import statistics
 import sys
 import time
 
-from gui_harness import PRESENT_LOG_VARIABLE, WORDS, Session, pacing_report
-
-
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime
+from gui_harness import PRESENT_LOG_VARIABLE, WORDS, Session, cpu_seconds, pacing_report
 
 
 def thread_ticks(pid):
@@ -53,12 +47,12 @@ def main():
         pid = session.program.pid
         ticks_per_second = os.sysconf("SC_CLK_TCK")
         time.sleep(1.0)  # past the start-up, into the intro
-        start_threads, start_ticks, start = thread_ticks(pid), cpu_ticks(pid), time.monotonic()
+        start_threads, start_cpu, start = thread_ticks(pid), cpu_seconds(pid), time.monotonic()
         time.sleep(args.frames * 0.0165)
-        end_threads, end_ticks, end = thread_ticks(pid), cpu_ticks(pid), time.monotonic()
+        end_threads, end_cpu, end = thread_ticks(pid), cpu_seconds(pid), time.monotonic()
         session.close(window)
         session.wait_exit()
-        cpu = (end_ticks - start_ticks) / ticks_per_second / (end - start) * 100
+        cpu = (end_cpu - start_cpu) / (end - start) * 100
         print(pacing_report(args.release_dir, log, args.frames)[0].rstrip())
         print(f"CPU: {cpu:.2f} % of one core over {end - start:.1f} s")
         for name, ticks in sorted(end_threads.items()):

@@ -82,6 +82,13 @@ def die_with_parent():
         pass
 
 
+def cpu_seconds(pid):
+    """The processor time (user and system) a process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def shquote(text):
     return "'" + text.replace("'", "'\\''") + "'"
 

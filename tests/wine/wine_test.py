@@ -69,6 +69,11 @@ def hold(window, key, seconds=0.3):
     Screen().hold_key(window, key, seconds)
 
 
+def windows_path(unix_path):
+    """The path as Wine's Z: drive names it."""
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
 def type_path(window, unix_path, title=DIALOG_TITLE):
     """Types the path as a Z: path into the file dialog and accepts it; types
     it once more if the dialog is still open (keys typed while the dialog was
@@ -76,7 +81,7 @@ def type_path(window, unix_path, title=DIALOG_TITLE):
     for attempt in range(2):
         focus(window)
         xdotool("key", "Home", "shift+End", "BackSpace")
-        xdotool("type", "--delay", "20", "Z:" + os.path.abspath(unix_path).replace("/", "\\"))
+        xdotool("type", "--delay", "20", windows_path(unix_path))
         xdotool("key", "Return")
         try:
             wait_window_gone(title, 10)
@@ -357,7 +362,7 @@ def test_unicode_path(args):
     path = os.path.join(folder, "\u0438\u0433\u0440\u0430-\u6e38\u620f.gba")
     with open(path, "wb") as f:
         f.write(b"\x2a")
-    program = Program(os.path.join(args.windows_dir, "orvalis-path-probe.exe"), "Z:" + path.replace("/", "\\"),
+    program = Program(os.path.join(args.windows_dir, "orvalis-path-probe.exe"), windows_path(path),
                       name="path")
     try:
         code = program.wait_exit()
@@ -700,8 +705,7 @@ class StandInXInput:
         self.set([])
 
     def env(self):
-        windows = lambda p: "Z:" + p.replace("/", "\\")  # noqa: E731
-        return {"ORVALIS_XINPUT_STATE": windows(self.state), "ORVALIS_XINPUT_CALLS": windows(self.calls)}
+        return {"ORVALIS_XINPUT_STATE": windows_path(self.state), "ORVALIS_XINPUT_CALLS": windows_path(self.calls)}
 
     def set(self, pads):
         """pads: up to four (buttons, lt, rt, lx, ly, rx, ry), None for an empty slot."""
@@ -924,10 +928,6 @@ def test_dpi(args):
         set_log_pixels(96)
 
 
-def windows_path(unix_path):
-    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
-
-
 def test_small_screen(args):
     """At 150 % (144 DPI) on a 1366 x 768 screen, where 1440 x 960 with its
     frame cannot fit: the window opens at the largest whole multiple of
@@ -1022,7 +1022,7 @@ def test_frame_rate(args):
     DwmFlush returns at once and is not trusted."""
     log = os.path.join(os.environ["ORVALIS_WINE_TMP"], f"presents-{os.getpid()}.log")
     program = Program(os.path.join(args.windows_dir, "orvalis.exe"),
-                      env={PRESENT_LOG_VARIABLE: "Z:" + os.path.abspath(log).replace("/", "\\")})
+                      env={PRESENT_LOG_VARIABLE: windows_path(log)})
     try:
         main_window = wait_window(WINDOW_TITLE)
         rom = os.path.join(args.release_dir, "orvalis-demo.gba")
