@@ -13,6 +13,7 @@ and the Windows program's tests under Wine.
 
 import csv
 import ctypes
+import json
 import os
 import re
 import select
@@ -96,18 +97,10 @@ def shquote(text):
 # ---------------------------------------------------------------------------
 # The product's words.
 
-def product_words(header=os.path.join(ROOT, "platform", "product.h")):
-    """{name: value} of every `constexpr char name[] = "...";` (adjacent
-    literals joined, C escapes decoded) and `constexpr int name = N;`."""
-    with open(header, encoding="utf-8") as f:
-        text = f.read()
-    words = {}
-    for name, literals in re.findall(r'constexpr char (\w+)\[\] =((?:\s*"(?:[^"\\]|\\.)*")+)\s*;', text):
-        joined = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literals))
-        words[name] = joined.encode("latin-1").decode("unicode_escape")
-    for name, value in re.findall(r"constexpr int (\w+) = (\d+);", text):
-        words[name] = int(value)
-    return words
+def product_words(path=os.path.join(ROOT, "platform", "product_words.json")):
+    """{name: value}: the product's words and sizes, where the program's come from."""
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
 
 
 WORDS = product_words()

@@ -28,17 +28,9 @@ export function parseArgs(argv, flags = []) {
   return { ...pairs, flags: given };
 }
 
-// ---- the product's words (titles, message texts), from the header the program takes them from
-export function productWords() {
-  const header = fs.readFileSync(new URL('../../platform/product.h', import.meta.url), 'utf8');
-  const words = {};
-  const unescape = (text) => JSON.parse(`"${text}"`);
-  for (const [, name, literals] of header.matchAll(/constexpr char (\w+)\[\] =((?:\s*"(?:[^"\\]|\\.)*")+)\s*;/g)) {
-    words[name] = [...literals.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map(([, text]) => unescape(text)).join('');
-  }
-  for (const [, name, value] of header.matchAll(/constexpr int (\w+) = (\d+);/g)) words[name] = Number(value);
-  return words;
-}
+// ---- the product's words (titles, message texts), from the file the program's come from
+export const productWords = () =>
+  JSON.parse(fs.readFileSync(new URL('../../platform/product_words.json', import.meta.url), 'utf8'));
 export const words = productWords();
 
 // ---- the page, served from a build folder
