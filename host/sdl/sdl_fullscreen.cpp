@@ -4,6 +4,7 @@
 // mouse pointer is hidden over the fullscreen picture while it stays still.
 #include "host/fullscreen_keys.h"
 #include "host/sdl/sdl_backend.h"
+#include "host/sdl/sdl_keys.h"
 
 namespace {
 bool fullscreen;
@@ -35,7 +36,6 @@ void set_fullscreen(bool on) {
     show_pointer();
 }
 
-int is_enter(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
 }  // namespace
 
 int sdl_fullscreen() { return fullscreen; }
@@ -46,10 +46,11 @@ void sdl_fullscreen_event(const SDL_Event& event) {
         return;
     }
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
-    const SDL_Keycode key = event.key.keysym.sym;
-    if (key == SDLK_F11 || (is_enter(key) && (event.key.keysym.mod & KMOD_ALT))) {
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (sdl_is_key(key, fullscreen_toggle_key) ||
+        (sdl_is_key(key, fullscreen_toggle_with_alt_key) && (event.key.keysym.mod & KMOD_ALT))) {
         set_fullscreen(!fullscreen);
-    } else if (key == SDLK_ESCAPE) {
+    } else if (sdl_is_key(key, fullscreen_leave_key)) {
         set_fullscreen(false);
     }
 }

@@ -5,43 +5,22 @@
 #include "host/controller.h"
 #include "host/fullscreen_keys.h"
 #include "host/sdl/sdl_backend.h"
+#include "host/sdl/sdl_keys.h"
 #include "hw/keys.h"
 #include "platform/platform.h"
 
 namespace {
 
-struct key_binding {
+// The keys of the ten buttons, in the table's order: each one's scancode in
+// the current layout (set by sdl_map_keys) and its keypad twin.
+struct bound_key {
     SDL_Scancode scancode;
+    sdl_key code;
     uint16_t button;
+    bool start_guarded;  // Alt and this key toggle fullscreen: its press under Alt is not the button's
 };
-
-// The keys in the order Windows queries them; the letters are set from the
-// layout by map_keys.
-key_binding key_bindings[] = {
-    {SDL_SCANCODE_X, button_a},
-    {SDL_SCANCODE_Z, button_b},
-    {SDL_SCANCODE_BACKSPACE, button_select},
-    {SDL_SCANCODE_RETURN, button_start},
-    {SDL_SCANCODE_RIGHT, button_right},
-    {SDL_SCANCODE_LEFT, button_left},
-    {SDL_SCANCODE_UP, button_up},
-    {SDL_SCANCODE_DOWN, button_down},
-    {SDL_SCANCODE_S, button_r},
-    {SDL_SCANCODE_A, button_l},
-};
-
-// The keypad keys that Windows reports with the same virtual-key codes: the
-// keypad's Enter always, its 6, 4, 8 and 2 as arrows while NumLock is off.
-struct keypad_key {
-    SDL_Scancode scancode;
-    uint16_t button;
-    bool arrow;  // only while NumLock is off
-};
-constexpr keypad_key keypad_keys[] = {
-    {SDL_SCANCODE_KP_ENTER, button_start, false}, {SDL_SCANCODE_KP_6, button_right, true},
-    {SDL_SCANCODE_KP_4, button_left, true},       {SDL_SCANCODE_KP_8, button_up, true},
-    {SDL_SCANCODE_KP_2, button_down, true},
-};
+constexpr int key_count = sizeof keyboard_buttons / sizeof keyboard_buttons[0];
+bound_key bound_keys[key_count];
 
 // The pads in use, by SDL's instance id; a fixed number of places.
 constexpr int max_pads = 8;
@@ -115,23 +94,10 @@ bool events_drained;
 }  // namespace
 
 void sdl_map_keys() {
-    // The keys that type these letters, as Windows virtual-key codes name
-    // them; where the layout types none of them, the key at its US position.
-    struct letter {
-        uint16_t button;
-        SDL_Keycode code;
-        SDL_Scancode fallback;
-    };
-    static constexpr letter letters[] = {
-        {button_a, SDLK_x, SDL_SCANCODE_X},
-        {button_b, SDLK_z, SDL_SCANCODE_Z},
-        {button_r, SDLK_s, SDL_SCANCODE_S},
-        {button_l, SDLK_a, SDL_SCANCODE_A},
-    };
-    for (const letter& l : letters) {
-        const SDL_Scancode scancode = SDL_GetScancodeFromKey(l.code);
-        for (key_binding& k : key_bindings)
-            if (k.button == l.button) k.scancode = scancode != SDL_SCANCODE_UNKNOWN ? scancode : l.fallback;
+    for (int i = 0; i < key_count; ++i) {
+        const key_binding& binding = keyboard_buttons[i];
+        bound_keys[i] = {sdl_layout_scancode(binding.key), sdl_key_at_place(binding.key), binding.button,
+                         binding.key.key == fullscreen_toggle_with_alt_key.key};
     }
 }
 
@@ -165,16 +131,17 @@ uint16_t platform_buttons_held() {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     if (state) {
-        for (const key_binding& k : key_bindings)
-            if (k.scancode > 0 && k.scancode < count && state[k.scancode]) held |= k.button;
-        const bool num_lock = (SDL_GetModState() & KMOD_NUM) != 0;
-        for (const keypad_key& k : keypad_keys)
-            if (k.scancode < count && state[k.scancode] && (!k.arrow || !num_lock)) held |= k.button;
-        // Only the Enter keys hold Start; the Enter of Alt+Enter (fullscreen) does not.
         const bool alt = state[SDL_SCANCODE_LALT] || state[SDL_SCANCODE_RALT];
-        if (!enter_counts(fullscreen_enter, (held & button_start) != 0, alt))
-            held = static_cast<uint16_t>(held & ~button_start);
-        if (SDL_SCANCODE_F2 < count && state[SDL_SCANCODE_F2]) held |= platform_picture_switch;
+        for (const bound_key& k : bound_keys) {
+            bool down = k.scancode > 0 && k.scancode < count && state[k.scancode];
+            if (sdl_keypad_twin_counts(k.code) && k.code.keypad_twin < count && state[k.code.keypad_twin])
+                down = true;
+            // The Enter of Alt+Enter (fullscreen) does not hold Start.
+            if (k.start_guarded) down = enter_counts(fullscreen_enter, down, alt);
+            if (down) held |= k.button;
+        }
+        const SDL_Scancode picture_switch = sdl_key_at_place(picture_switch_key).scancode;
+        if (picture_switch < count && state[picture_switch]) held |= platform_picture_switch;
     }
     // Before the first frame's drain (the boot's poll) nothing has brought
     // the pads' state up to date; after it every drain does.

@@ -12,23 +12,22 @@
   const picture = context.createImageData(orvalisSizes.screenWidth, orvalisSizes.screenHeight);
   const pixels = new Uint32Array(picture.data.buffer);
 
-  // ---- keys, as Windows' virtual-key codes behave: a letter key is the
-  // Latin letter it types in the layout (on AZERTY the key that types A is
-  // L); a key that types no Latin letter (Russian, Greek, ...) is the letter
-  // at its US position (KeyboardEvent.code). The keypad's Enter and (NumLock
-  // off) arrows give the same keys. Each names the handheld button it holds;
-  // the buttons' bits come from the program (orvalis-buttons.js, made at
-  // build time from hw/keys.h).
-  const keyButtons = {
-    x: 'a', z: 'b', Backspace: 'select', Enter: 'start', ArrowRight: 'right', ArrowLeft: 'left',
-    ArrowUp: 'up', ArrowDown: 'down', s: 'r', a: 'l',
-    F2: 'picture',  // not a handheld button: the switch between the two pictures
-  };
+  // ---- keys: the program's table (orvalis-buttons.js, made at build time
+  // from host/keyboard_keys.json) names the key of each handheld button as
+  // KeyboardEvent does. A letter key is the Latin letter it types in the
+  // layout (on AZERTY the key that types A is L); a key that types no Latin
+  // letter (Russian, Greek, ...) is the letter at its US place (code). The
+  // keypad's Enter and (NumLock off) arrows type the same keys. The buttons'
+  // bits come from the program too (orvalis-buttons.js, from hw/keys.h).
+  const byKey = new Map([...orvalisKeys.buttons.map(({ key, button }) => [key, button]),
+                         [orvalisKeys.picture_switch.key, 'picture']]);  // the switch between the two pictures
+  const byPlace = new Map(orvalisKeys.buttons.map(({ place, button }) => [place, button]));
   const latinLetter = /^[a-z]$/i;
+  const letterPlace = /^Key[A-Z]$/;
   const buttonOf = (event) => {
-    if (latinLetter.test(event.key)) return keyButtons[event.key.toLowerCase()];
-    if (event.key.length === 1 && /^Key[A-Z]$/.test(event.code)) return keyButtons[event.code.slice(3).toLowerCase()];
-    return keyButtons[event.key];
+    if (latinLetter.test(event.key)) return byKey.get(event.key.toLowerCase());
+    if (event.key.length === 1 && letterPlace.test(event.code)) return byPlace.get(event.code);
+    return byKey.get(event.key);
   };
   const heldKeys = new Map();  // a physical key (code) -> the button bit it holds, while it is down
   let running = false;  // the frame loop has started: the page owns these keys
@@ -55,7 +54,7 @@
     // A letter with Ctrl, Alt or AltGr (Ctrl+W, Alt+D, a layout's AltGr
     // letters) is the browser's or the system's; a key already held stays held.
     const modified = event.ctrlKey || event.altKey || (event.getModifierState && event.getModifierState('AltGraph'));
-    if (down && modified && (latinLetter.test(event.key) || /^Key[A-Z]$/.test(event.code))) return;
+    if (down && modified && (latinLetter.test(event.key) || letterPlace.test(event.code))) return;
     if (running) event.preventDefault();  // no navigating back, no scrolling
     if (!down || heldKeys.has(physical)) return;
     heldKeys.set(physical, orvalisButtons[button]);

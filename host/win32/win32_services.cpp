@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/fullscreen_keys.h"
+#include "host/win32/win32_keys.h"
 #include "host/win32/win32_window.h"
 #include "host/win32/win32_xinput.h"
 #include "hw/keys.h"
@@ -16,21 +17,6 @@
 #include "platform/product.h"
 
 namespace {
-// The ten keys, in the order they are queried, and the button each holds.
-struct key_binding {
-    int virtual_key;
-    uint16_t button;
-};
-constexpr key_binding key_bindings[] = {
-    {0x58, button_a},                                                                         // X
-    {0x5A, button_b},                                                                         // Z
-    {VK_BACK, button_select},                                                                 // Backspace
-    {VK_RETURN, button_start},                                                                // Enter
-    {VK_RIGHT, button_right},                                                                 // arrows
-    {VK_LEFT, button_left},    {VK_UP, button_up}, {VK_DOWN, button_down}, {0x53, button_r},  // S
-    {0x41, button_l},                                                                         // A
-};
-
 // Windows' longest path, in UTF-16 units (the dialog's buffer, and the file
 // functions' with the long-path prefix).
 constexpr DWORD longest_path = 32767;
@@ -56,13 +42,14 @@ uint16_t platform_buttons_held() {
     // another program are that program's (and whatever was held counts as
     // released). Controllers play whatever has the keyboard.
     if (!main_window || GetForegroundWindow() != main_window) return xinput_buttons_held();
-    for (const key_binding& k : key_bindings) {
-        int down = key_down(k.virtual_key);
-        if (k.virtual_key == VK_RETURN)
+    for (const key_binding& k : keyboard_buttons) {
+        int down = key_down(virtual_key(k.key));
+        // The Enter of Alt+Enter (fullscreen) does not hold Start.
+        if (k.key.key == fullscreen_toggle_with_alt_key.key)
             down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
         if (down) held |= k.button;
     }
-    if (key_down(VK_F2)) held |= platform_picture_switch;
+    if (key_down(virtual_key(picture_switch_key))) held |= platform_picture_switch;
     return static_cast<uint16_t>(held | xinput_buttons_held());
 }
 

@@ -1,6 +1,7 @@
 // The main window, its messages and the presentation of frame_buffer.
 #include "host/win32/win32_window.h"
 
+#include "host/win32/win32_keys.h"
 #include "hw/regions.h"
 #include "platform/platform.h"
 #include "platform/product.h"
@@ -52,11 +53,14 @@ constexpr LPARAM already_down = LPARAM{1} << 30;  // an auto-repeat
 
 // The fullscreen keys; 1 when the message was one of them.
 int fullscreen_key(HWND window, UINT message, WPARAM key, LPARAM flags) {
-    if (key == VK_F11 || (message == WM_SYSKEYDOWN && key == VK_RETURN && (flags & alt_held))) {
+    const int code = static_cast<int>(key);
+    if (code == virtual_key(fullscreen_toggle_key) ||
+        (message == WM_SYSKEYDOWN && code == virtual_key(fullscreen_toggle_with_alt_key) &&
+         (flags & alt_held))) {
         if (!(flags & already_down)) toggle_fullscreen(window);
         return 1;
     }
-    if (key == VK_ESCAPE && win32_fullscreen()) {
+    if (code == virtual_key(fullscreen_leave_key) && win32_fullscreen()) {
         leave_fullscreen(window);
         return 1;
     }

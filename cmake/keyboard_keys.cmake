@@ -1,0 +1,58 @@
+# The keyboard's keys, written once in host/keyboard_keys.json: which key
+# holds each handheld button, and the program's own shortcuts. Each key is
+# named as the web's KeyboardEvent names it: `key`, what it types (a Latin
+# letter in lower case), and, for a letter, `place`, the key at that letter's
+# place on a US layout (KeyboardEvent.code); any other key's place is its name.
+# Written here into the generated host/keyboard_keys_table.h for the desktop
+# back ends, and into ORVALIS_KEYBOARD_KEYS_JS (an object literal) for the page.
+set(ORVALIS_KEYBOARD_KEYS ${PROJECT_SOURCE_DIR}/host/keyboard_keys.json)
+orvalis_read_json(${ORVALIS_KEYBOARD_KEYS} _orvalis_keys)
+
+# KEY_VAR and PLACE_VAR of the key object at JSON path (the path's parts as arguments).
+function(_orvalis_keyboard_key key_var place_var)
+  string(JSON _key ERROR_VARIABLE _error GET "${_orvalis_keys}" ${ARGN} key)
+  if(_error)
+    message(FATAL_ERROR "host/keyboard_keys.json: ${ARGN} names no key")
+  endif()
+  string(JSON _place ERROR_VARIABLE _no_place GET "${_orvalis_keys}" ${ARGN} place)
+  if(_key MATCHES "^[a-z]$")
+    string(TOUPPER "${_key}" _upper)
+    if(NOT _place STREQUAL "Key${_upper}")
+      message(FATAL_ERROR "host/keyboard_keys.json: the letter ${_key} wants its US place, Key${_upper}")
+    endif()
+  elseif(_key MATCHES "^[A-Z][A-Za-z0-9]+$" AND _no_place)
+    set(_place "${_key}")
+  else()
+    message(FATAL_ERROR "host/keyboard_keys.json: \"${_key}\" is neither a letter nor a key's name, or has a place")
+  endif()
+  set(${key_var} "${_key}" PARENT_SCOPE)
+  set(${place_var} "${_place}" PARENT_SCOPE)
+endfunction()
+
+function(orvalis_write_keyboard_keys)
+  set(_header "// Written by the build from host/keyboard_keys.json; edit that file.\n#pragma once\n\n")
+  string(APPEND _header "#include \"hw/keys.h\"\n\nconstexpr key_binding keyboard_buttons[] = {\n")
+  set(_js "{ buttons: [")
+  string(JSON _count LENGTH "${_orvalis_keys}" buttons)
+  math(EXPR _last "${_count} - 1")
+  foreach(_i RANGE ${_last})
+    string(JSON _button GET "${_orvalis_keys}" buttons ${_i} button)
+    if(NOT _button MATCHES "^[a-z]+$")
+      message(FATAL_ERROR "host/keyboard_keys.json: \"${_button}\" is not a button's name")
+    endif()
+    _orvalis_keyboard_key(_key _place buttons ${_i})
+    string(APPEND _header "    {button_${_button}, {\"${_key}\", \"${_place}\"}},\n")
+    string(APPEND _js "{ button: '${_button}', key: '${_key}', place: '${_place}' }, ")
+  endforeach()
+  string(APPEND _header "};\n")
+  string(APPEND _js "]")
+  foreach(_shortcut picture_switch fullscreen_toggle fullscreen_toggle_with_alt fullscreen_leave)
+    _orvalis_keyboard_key(_key _place ${_shortcut})
+    string(APPEND _header "constexpr keyboard_key ${_shortcut}_key = {\"${_key}\", \"${_place}\"};\n")
+    string(APPEND _js ", ${_shortcut}: { key: '${_key}', place: '${_place}' }")
+  endforeach()
+  string(APPEND _js " }")
+  orvalis_write_generated(host/keyboard_keys_table.h "${_header}")
+  set(ORVALIS_KEYBOARD_KEYS_JS "${_js}" PARENT_SCOPE)
+endfunction()
+orvalis_write_keyboard_keys()
