@@ -20,9 +20,11 @@
 #include "rom/rom.h"
 
 void (*host_self_test_hook)(int test, uint8_t* destination) = nullptr;
+void (*host_frame_hook)() = nullptr;
 
 void host_reset_globals() {
     host_self_test_hook = nullptr;
+    host_frame_hook = nullptr;
     picture_reset_globals();
     keyboard_reset_globals();
 }
@@ -111,6 +113,7 @@ int frame_loop() {
             return 0;
         }
         poll_keyboard();
+        if (host_frame_hook) host_frame_hook();
         update_key_state();
         check_soft_reset();
         ++iwram_data.frame_counter;

@@ -195,6 +195,13 @@ def case_real_zenity(session, args):
     finish_with_notice(session, window)
 
 
+def start_keys_probe(session, args, probe_args=(), **options):
+    """The keys probe (the whole program, printing KEYINPUT from its own loop)
+    playing the demo cartridge, which the stand-in chooser gives it."""
+    bindir = session.chooser_answers(args.rom)
+    session.start_program(args.probe, [bindir, "/usr/bin", "/bin"], cwd=session.work, args=list(probe_args), **options)
+
+
 def probe_keyinput(session):
     """A function that reads the KEYINPUT the keys probe printed last (None before its first)."""
     def keyinput():
@@ -231,7 +238,7 @@ KEY_CASES = [
 ]
 def case_keys(session, args):
     session.start_x()
-    session.start_program(args.probe, ["/usr/bin", "/bin"], capture_stdout=True)
+    start_keys_probe(session, args, capture_stdout=True)
     window = session.find_window(MAIN_TITLE)
 
     keyinput = probe_keyinput(session)
@@ -295,8 +302,7 @@ def case_pad(session, args):
     the pad together, the pad pulled out while a button is held (released),
     and plugged in again."""
     session.start_x()
-    session.start_program(args.probe, ["/usr/bin", "/bin"], capture_stdout=True, args=["--virtual-pad"],
-                          commands=True)
+    start_keys_probe(session, args, ["--virtual-pad"], capture_stdout=True, commands=True)
     window = session.find_window(MAIN_TITLE)
 
     keyinput = probe_keyinput(session)
@@ -347,8 +353,7 @@ def case_pad(session, args):
 def case_pad_first(session, args):
     """A pad plugged in before the program starts plays from the first poll."""
     session.start_x()
-    session.start_program(args.probe, ["/usr/bin", "/bin"], capture_stdout=True,
-                          args=["--virtual-pad", "--attach-first"], commands=True)
+    start_keys_probe(session, args, ["--virtual-pad", "--attach-first"], capture_stdout=True, commands=True)
     window = session.find_window(MAIN_TITLE)
     wait_for("the first keyboard poll", lambda: "KEYINPUT 03FF" in session.program_stdout(), 10)
     expect("attached yes" in session.program_stdout(), "the virtual pad was not attached before the start")
@@ -374,8 +379,8 @@ def case_pad_nintendo(session, args):
     guid = [guid[0][:4] + "0000" + guid[0][8:]]
     config = (f"{guid[0]},Nintendo-labelled pad,a:b0,b:b1,x:b3,y:b2,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,\n"
               f"{guid[0]},Nintendo-labelled pad,a:b1,b:b0,x:b2,y:b3,hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,\n")
-    session.start_program(args.probe, ["/usr/bin", "/bin"], capture_stdout=True, args=["--virtual-pad"],
-                          commands=True, extra_env={"SDL_GAMECONTROLLERCONFIG": config})
+    start_keys_probe(session, args, ["--virtual-pad"], capture_stdout=True, commands=True,
+                     extra_env={"SDL_GAMECONTROLLERCONFIG": config})
     window = session.find_window(MAIN_TITLE)
     wait_for("the first keyboard poll", lambda: "KEYINPUT 03FF" in session.program_stdout(), 10)
     session.send("attach")
@@ -402,10 +407,8 @@ def case_pad_boot(session, args):
     digests, _ = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
     first_shown = min(n for n, d in digests.items() if d != BLACK)
     session.start_x()
-    bindir = session.chooser_answers(args.rom)
     hold = [pad_command("button", "left_shoulder", 1), pad_command("button", "right_shoulder", 1)]
-    session.start_program(args.probe, [bindir, "/usr/bin", "/bin"], cwd=session.work,
-                          args=["--virtual-pad", "--attach-first", "--play", "--", *hold], commands=True)
+    start_keys_probe(session, args, ["--virtual-pad", "--attach-first", "--", *hold], commands=True)
     window = session.find_window(MAIN_TITLE)
     # Frames take at least 16 ms; twice the intro's time to its first picture, and a second more.
     watch = 2 * first_shown * 0.016 + 1
@@ -426,9 +429,7 @@ def case_pad_skip(session, args):
     digests, scenes = load_capture(session, args, whole_intro_frames(args.capture, args.rom))
     early = early_text_pictures(digests, scenes)
     session.start_x()
-    bindir = session.chooser_answers(args.rom)
-    session.start_program(args.probe, [bindir, "/usr/bin", "/bin"], cwd=session.work,
-                          args=["--virtual-pad", "--play"], commands=True)
+    start_keys_probe(session, args, ["--virtual-pad"], commands=True)
     window = session.find_window(MAIN_TITLE)
 
     def press_start():
@@ -608,9 +609,7 @@ def case_pad_picture(session, args):
     switches the picture, as F2 does."""
     def start_playing():
         session.start_x()
-        bindir = session.chooser_answers(args.rom)
-        session.start_program(args.probe, [bindir, "/usr/bin", "/bin"], cwd=session.work,
-                              args=["--virtual-pad", "--play"], commands=True)
+        start_keys_probe(session, args, ["--virtual-pad"], commands=True)
         window = session.find_window(MAIN_TITLE)
         session.send("attach")
         return window

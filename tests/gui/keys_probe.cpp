@@ -1,18 +1,18 @@
-// The SDL2 window with the key mapping and no game: prints KEYINPUT each
-// time it changes (tests/support/keys_probe_loop.h).
+// The SDL2 program, printing KEYINPUT each time a frame's poll changes it
+// (tests/support/keys_probe.h).
 //
 // With --virtual-pad it also reads commands from standard input, one a line,
-// and plays them on one of SDL's virtual game controllers, which the back end
-// finds and reads as it does a real one:
+// at each frame, and plays them on one of SDL's virtual game controllers,
+// which the back end finds and reads as it does a real one:
 //   attach | detach | button N 0|1 | axis N VALUE   (SDL's button and axis numbers)
 //   measure   (prints the median time of one platform_buttons_held, over 2001 calls)
-// With --virtual-pad --play it runs the whole program instead (run_host), the
-// commands read on a thread of their own. With --virtual-pad --attach-first
-// the pad is plugged in before the window (and SDL's controller support)
-// starts, and the commands after "--" are played on it then; with
-// --print-guid as well, it prints the pad's GUID (for SDL_GAMECONTROLLERCONFIG)
-// and ends.
+// With --virtual-pad --attach-first the pad is plugged in before the window
+// (and SDL's controller support) starts, and the commands after "--" are
+// played on it then; with --print-guid as well, it prints the pad's GUID (for
+// SDL_GAMECONTROLLERCONFIG) and ends.
 #define SDL_MAIN_HANDLED
+#include "tests/support/keys_probe.h"
+
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -20,17 +20,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <string>
-#include <thread>
 
 #include "host/host.h"
+#include "host/host_test_seam.h"
 #include "platform/platform.h"
-#include "tests/support/keys_probe_loop.h"
 
 namespace {
 
 SDL_Joystick* virtual_pad;
+bool virtual_pad_wanted;
 
 void attach() {
     if (virtual_pad) return;
@@ -92,16 +90,14 @@ void read_commands() {
     }
 }
 
-// Commands as they come, for the whole program's run.
-void read_commands_blocking() {
-    for (std::string line; std::getline(std::cin, line);) run_command(line.c_str());
+void each_frame() {
+    if (virtual_pad_wanted) read_commands();
+    print_keyinput_change();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool with_pad = false;
-    bool play = false;
     bool attach_first = false;
     bool print_guid = false;
     int first_command = argc;  // commands after "--" run once the pad is attached first
@@ -110,12 +106,11 @@ int main(int argc, char** argv) {
             first_command = i + 1;
             break;
         }
-        with_pad |= std::strcmp(argv[i], "--virtual-pad") == 0;
-        play |= std::strcmp(argv[i], "--play") == 0;
+        virtual_pad_wanted |= std::strcmp(argv[i], "--virtual-pad") == 0;
         attach_first |= std::strcmp(argv[i], "--attach-first") == 0;
         print_guid |= std::strcmp(argv[i], "--print-guid") == 0;
     }
-    if (with_pad && attach_first) {
+    if (virtual_pad_wanted && attach_first) {
         SDL_SetMainReady();
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 1;
         attach();
@@ -127,11 +122,8 @@ int main(int argc, char** argv) {
         }
         for (int i = first_command; i < argc; ++i) run_command(argv[i]);
     }
-    if (with_pad && play) {
-        std::thread(read_commands_blocking).detach();
-        return run_host(nullptr, "", platform_show_default);
-    }
-    if (platform_open_window(nullptr) != window_open_result::ok) return 1;
-    platform_show_window(10);  // the Windows "show as default" state
-    return run_keys_probe_loop(with_pad ? read_commands : nullptr);
+    host_frame_hook = each_frame;
+    const int exit_code = run_host(nullptr, "", platform_show_default);
+    SDL_Quit();
+    return exit_code;
 }

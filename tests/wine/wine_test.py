@@ -566,11 +566,23 @@ KEY_CASES = [
 ]
 
 
+def start_keys_probe(args, *probe_args, **options):
+    """The keys probe (orvalis.exe's own entry and frame loop, printing
+    KEYINPUT from each frame) playing the demo cartridge, typed into its
+    chooser: (the program, its main window)."""
+    program = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), *probe_args, **options)
+    try:
+        type_path(wait_window(DIALOG_TITLE), os.path.join(args.release_dir, "orvalis-demo.gba"))
+        return program, wait_window(WINDOW_TITLE)
+    except BaseException:
+        program.stop()
+        raise
+
+
 def test_keys(args):
-    program = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), name="keys")
+    program, window = start_keys_probe(args, name="keys")
     screen = Screen()
     try:
-        window = wait_window(WINDOW_TITLE)
 
         def keyinput():
             values = re.findall(r"KEYINPUT ([0-9A-F]{4})", program.output())
@@ -608,10 +620,9 @@ def test_foreground_keys(args):
     (That keys play while the window is in front is test_keys'. Without a
     window manager, the X focus alone does not move Wine's foreground window,
     so Notepad comes to the front by opening.)"""
-    probe = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), name="keys")
+    probe, window = start_keys_probe(args, name="keys")
     notepad = None
     try:
-        window = wait_window(WINDOW_TITLE)
         wait_for("the first keyboard poll", lambda: probe_keyinput(probe) == 0x03FF, 10)
         with key_held(window, "x"):
             expect_probe(probe, 0x03FE, "X held in the window")
@@ -779,10 +790,8 @@ def test_pad(args):
     a second pad and a key together; a pad disconnected while held; and how
     often the empty slots are asked."""
     xinput = StandInXInput(args)
-    program = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), name="pad",
-                      overrides=";xinput1_4=n", env=xinput.env())
+    program, window = start_keys_probe(args, name="pad", overrides=";xinput1_4=n", env=xinput.env())
     try:
-        window = wait_window(WINDOW_TITLE)
         wait_for("the first keyboard poll", lambda: probe_keyinput(program) == 0x03FF, 10)
         for *pad, expected in PAD_CASES:
             xinput.set([tuple(pad)])
@@ -819,10 +828,9 @@ def test_pad_cost(args):
     """What reading the buttons costs a frame with XInput and four empty slots
     (printed; a figure, not a limit)."""
     xinput = StandInXInput(args)
-    program = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), "--measure", name="pad-cost",
-                      overrides=";xinput1_4=n", env=xinput.env())
+    program, window = start_keys_probe(args, "--measure", name="pad-cost", overrides=";xinput1_4=n",
+                                       env=xinput.env())
     try:
-        window = wait_window(WINDOW_TITLE)
         line = wait_for("the measurement", lambda: re.search(r"buttons read in .*", program.output()), 20)
         print(line.group(0) + " with XInput and four empty slots")
         calls = xinput.call_counts()
@@ -837,10 +845,8 @@ def test_pad_cost(args):
 
 def test_no_xinput(args):
     """Without any XInput DLL the keys play as before."""
-    program = Program(os.path.join(args.windows_dir, "orvalis-keys-probe.exe"), name="no-xinput",
-                      overrides=";xinput1_4,xinput1_3,xinput9_1_0=d")
+    program, window = start_keys_probe(args, name="no-xinput", overrides=";xinput1_4,xinput1_3,xinput9_1_0=d")
     try:
-        window = wait_window(WINDOW_TITLE)
         wait_for("the first keyboard poll", lambda: probe_keyinput(program) == 0x03FF, 10)
         with key_held(window, "x"):
             expect_probe(program, 0x03FE, "the key x without XInput")
