@@ -46,7 +46,7 @@ void sdl_fullscreen_event(const SDL_Event& event) {
         return;
     }
     if (event.type != SDL_KEYDOWN || event.key.repeat) return;
-    const SDL_Scancode key = event.key.keysym.scancode;
+    const SDL_Keycode key = event.key.keysym.sym;
     if (sdl_is_key(key, fullscreen_toggle_key) ||
         (sdl_is_key(key, fullscreen_toggle_with_alt_key) && (event.key.keysym.mod & KMOD_ALT))) {
         set_fullscreen(!fullscreen);
