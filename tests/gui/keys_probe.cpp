@@ -1,5 +1,5 @@
 // The SDL2 program, printing KEYINPUT each time a frame's poll changes it
-// (tests/support/keys_probe.h).
+// (tests/support/key_probes.h).
 //
 // With --virtual-pad it also reads commands from standard input, one a line,
 // at each frame, and plays them on one of SDL's virtual game controllers,
@@ -11,8 +11,6 @@
 // played on it then; with --print-guid as well, it prints the pad's GUID (for
 // SDL_GAMECONTROLLERCONFIG) and ends.
 #define SDL_MAIN_HANDLED
-#include "tests/support/keys_probe.h"
-
 #include <SDL.h>
 #include <poll.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "host/host.h"
 #include "host/host_test_seam.h"
 #include "platform/platform.h"
+#include "tests/support/key_probes.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The Windows program through its own entry (WinMain), printing KEYINPUT each
-// time a frame's poll changes it (tests/support/keys_probe.h). With --measure
+// time a frame's poll changes it (tests/support/key_probes.h). With --measure
 // it first prints, on the first frame, what reading the buttons costs.
-#include "tests/support/keys_probe.h"
-
 #include <windows.h>
 
 #include <cstring>
 
 #include "host/host_test_seam.h"
+#include "tests/support/key_probes.h"
 
 namespace {
 bool measure;
