@@ -21,6 +21,7 @@ struct bound_key {
 };
 constexpr int key_count = sizeof keyboard_buttons / sizeof keyboard_buttons[0];
 bound_key bound_keys[key_count];
+constexpr SDL_Scancode picture_switch_scancode = sdl_key_at_place(picture_switch_key).scancode;
 
 // The pads in use, by SDL's instance id; a fixed number of places.
 constexpr int max_pads = 8;
@@ -140,8 +141,8 @@ uint16_t platform_buttons_held() {
             if (k.start_guarded) down = enter_counts(fullscreen_enter, down, alt);
             if (down) held |= k.button;
         }
-        const SDL_Scancode picture_switch = sdl_key_at_place(picture_switch_key).scancode;
-        if (picture_switch < count && state[picture_switch]) held |= platform_picture_switch;
+        if (picture_switch_scancode < count && state[picture_switch_scancode])
+            held |= platform_picture_switch;
     }
     // Before the first frame's drain (the boot's poll) nothing has brought
     // the pads' state up to date; after it every drain does.

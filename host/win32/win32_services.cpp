@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <wincrypt.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "host/fullscreen_keys.h"
 #include "host/win32/win32_keys.h"
@@ -32,6 +34,23 @@ int key_down(int virtual_key) {
     return (static_cast<unsigned short>(GetAsyncKeyState(virtual_key)) & 0x8000) != 0;
 }
 enter_guard fullscreen_enter;
+
+// The ten keys' codes, worked out from the table when the program is compiled.
+struct polled_key {
+    int virtual_key;
+    uint16_t button;
+    bool alt_toggles_fullscreen;  // Alt and this key toggle fullscreen
+};
+constexpr auto polled_keys = [] {
+    std::array<polled_key, std::size(keyboard_buttons)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const key_binding& binding = keyboard_buttons[i];
+        keys[i] = {virtual_key(binding.key), binding.button,
+                   binding.key.key == fullscreen_toggle_with_alt_key.key};
+    }
+    return keys;
+}();
+constexpr int picture_switch_virtual_key = virtual_key(picture_switch_key);
 }  // namespace
 
 // Each key is taken from the keyboard at this moment; the Enter of Alt+Enter
@@ -42,14 +61,13 @@ uint16_t platform_buttons_held() {
     // another program are that program's (and whatever was held counts as
     // released). Controllers play whatever has the keyboard.
     if (!main_window || GetForegroundWindow() != main_window) return xinput_buttons_held();
-    for (const key_binding& k : keyboard_buttons) {
-        int down = key_down(virtual_key(k.key));
+    for (const polled_key& k : polled_keys) {
+        int down = key_down(k.virtual_key);
         // The Enter of Alt+Enter (fullscreen) does not hold Start.
-        if (k.key.key == fullscreen_toggle_with_alt_key.key)
-            down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
+        if (k.alt_toggles_fullscreen) down = enter_counts(fullscreen_enter, down, down && key_down(VK_MENU));
         if (down) held |= k.button;
     }
-    if (key_down(virtual_key(picture_switch_key))) held |= platform_picture_switch;
+    if (key_down(picture_switch_virtual_key)) held |= platform_picture_switch;
     return static_cast<uint16_t>(held | xinput_buttons_held());
 }
 

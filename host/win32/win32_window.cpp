@@ -53,14 +53,15 @@ constexpr LPARAM already_down = LPARAM{1} << 30;  // an auto-repeat
 
 // The fullscreen keys; 1 when the message was one of them.
 int fullscreen_key(HWND window, UINT message, WPARAM key, LPARAM flags) {
+    constexpr int toggle = virtual_key(fullscreen_toggle_key);
+    constexpr int toggle_with_alt = virtual_key(fullscreen_toggle_with_alt_key);
+    constexpr int leave = virtual_key(fullscreen_leave_key);
     const int code = static_cast<int>(key);
-    if (code == virtual_key(fullscreen_toggle_key) ||
-        (message == WM_SYSKEYDOWN && code == virtual_key(fullscreen_toggle_with_alt_key) &&
-         (flags & alt_held))) {
+    if (code == toggle || (message == WM_SYSKEYDOWN && code == toggle_with_alt && (flags & alt_held))) {
         if (!(flags & already_down)) toggle_fullscreen(window);
         return 1;
     }
-    if (code == virtual_key(fullscreen_leave_key) && win32_fullscreen()) {
+    if (code == leave && win32_fullscreen()) {
         leave_fullscreen(window);
         return 1;
     }
