@@ -12,8 +12,11 @@ namespace display_detail {
 
 namespace {
 
-// The background area of vram in modes 0 to 2: tiles and maps past it show
-// nothing.
+// The background area of vram in modes 0 to 2. Maps and affine tiles always
+// lie inside vram (the last screen block of a 512 x 512 text map ends at
+// 0x12000, the last affine tile at 0x10000); text tiles past the area show
+// nothing, but for the 16-colour tiles cut by a span's edge, which are read
+// from the sprite area (see draw_text_background).
 constexpr uint32_t bg_area = 0x10000;
 
 uint32_t char_base(uint16_t cnt) { return ((cnt >> 2) & 3u) * 0x4000; }
@@ -61,75 +64,123 @@ affine_line affine_start(int n, int row) {
 
 // Row py (0..7, before a vertical flip) of the tile that the map entry at
 // entry_at names, as eight colour indices with pixel k in byte k, and the
-// palette they index (`colors`). All transparent past the background area.
-uint64_t fetch_tile_row(uint32_t entry_at, uint32_t chars, uint32_t py, bool deep, const uint16_t*& colors) {
-    colors = bg_palette_256;
-    if (entry_at + 2 > bg_area) return 0;
+// palette they index. A 256-colour tile past the background area, or a
+// 16-colour one unless `at_edge`, is `past`: all transparent.
+struct tile_fetch {
+    uint64_t row;
+    const uint16_t* colors;
+    bool past;
+};
+
+tile_fetch fetch_tile_row(uint32_t entry_at, uint32_t chars, uint32_t py, bool deep, bool at_edge) {
     const uint16_t e = load16(vram, entry_at);
     const uint32_t tile = e & 0x3FF;
     const uint32_t ty = (e & 0x0800) ? 7 - py : py;
-    uint64_t row = 0;
+    tile_fetch t{0, bg_palette_256, false};
     if (deep) {
         const uint32_t at = chars + tile * 64 + ty * 8;
-        if (at < bg_area) std::memcpy(&row, vram + at, 8);
+        t.past = at >= bg_area;
+        if (!t.past) std::memcpy(&t.row, vram + at, 8);
     } else {
-        const uint32_t at = chars + tile * 32 + ty * 4;
-        if (at < bg_area) {
+        const uint32_t at = chars + tile * 32 + ty * 4;  // below 0x14000, inside vram
+        t.past = at >= bg_area && !at_edge;
+        if (!t.past) {
             uint32_t packed;
             std::memcpy(&packed, vram + at, 4);
-            row = spread_nibbles(packed);
+            t.row = spread_nibbles(packed);
         }
-        colors = bg_palette_16 + static_cast<size_t>(e >> 12) * 16;
+        t.colors = bg_palette_16 + static_cast<size_t>(e >> 12) * 16;
     }
-    return (e & 0x0400) ? __builtin_bswap64(row) : row;  // flipped across
+    if (e & 0x0400) t.row = reverse_pixels(t.row);  // flipped across
+    return t;
+}
+
+// Where a text background's row lies in vram: the map entries of map column
+// mx are at entry_of(mx).
+struct text_row {
+    uint32_t row_blocks, width_mask, hofs, chars, py;
+    bool deep;
+    uint32_t map_x(int x) const { return (static_cast<uint32_t>(x) + hofs) & width_mask; }
+    uint32_t entry_of(uint32_t mx) const { return row_blocks + (mx >> 8) * 0x800 + ((mx & 255) >> 3) * 2; }
+};
+
+// Columns [from, to) without horizontal mosaic, a tile row at a time. The
+// tiles cut by the span's edges are `at_edge`.
+void text_span(const text_row& r, int from, int to, uint16_t* out) {
+    for (int x = from; x < to;) {
+        const uint32_t mx = r.map_x(x);
+        const int run = std::min<int>(8 - static_cast<int>(mx & 7), to - x);
+        const bool at_edge =
+            (x == from && (mx & 7)) || (x + run == to && ((mx + static_cast<uint32_t>(run)) & 7));
+        const tile_fetch t = fetch_tile_row(r.entry_of(mx), r.chars, r.py, r.deep, at_edge);
+        uint64_t row = t.row >> (8 * (mx & 7));
+        for (int k = 0; k < run; ++k, row >>= 8) out[x++] = t.colors[row & 255];
+    }
+}
+
+// Columns [from, to) under horizontal mosaic of `step` columns: each block
+// shows the pixel sampled at its first column. A sample from a tile past the
+// area does not take: the block goes on with the sample before it to the end
+// of that tile, and is transparent from the next tile on. A span that starts
+// inside a block samples the tile of the block's first column at its own
+// first column's place in the tile.
+void text_span_mosaic(const text_row& r, int from, int to, int step, uint16_t* out) {
+    uint16_t held = 0;
+    bool dropping = false;  // a sample did not take: transparent from the next tile
+    uint32_t fetched_at = ~0u;
+    tile_fetch t{0, bg_palette_256, false};
+    for (int x = from; x < to; ++x) {
+        const uint32_t mx = r.map_x(x);
+        if ((mx & 7) == 0 && dropping) {
+            held = 0;
+            dropping = false;
+        }
+        if (x == from && x % step) {
+            const tile_fetch first =
+                fetch_tile_row(r.entry_of(r.map_x(x - x % step)), r.chars, r.py, r.deep, false);
+            held = first.past ? 0 : first.colors[(first.row >> (8 * (mx & 7))) & 255];
+        } else if (x % step == 0) {
+            const uint32_t entry_at = r.entry_of(mx);
+            if (entry_at != fetched_at) {
+                fetched_at = entry_at;
+                t = fetch_tile_row(entry_at, r.chars, r.py, r.deep, false);
+            }
+            if (t.past)
+                dropping = true;
+            else
+                held = t.colors[(t.row >> (8 * (mx & 7))) & 255];
+        }
+        out[x] = held;
+    }
 }
 
 }  // namespace
 
-void draw_text_background(const frame_settings& f, int n, int y) {
-    uint16_t* out = line.bg[n];
+void draw_text_background(const frame_settings& f, int n, int y, const line_spans& spans) {
     const uint16_t cnt = reg_load16(BG0CNT + 2u * static_cast<uint32_t>(n));
     const bool mosaic = cnt & 0x0040;
-    const bool deep = cnt & 0x0080;
-    const uint32_t chars = char_base(cnt), screens = screen_base(cnt);
     const unsigned size = cnt >> 14;
-    const uint32_t width_mask = (size & 1) ? 511 : 255;
     const uint32_t height_mask = (size & 2) ? 511 : 255;
-    const uint32_t hofs = reg_load16(BG0HOFS + 4u * static_cast<uint32_t>(n)) & 0x1FF;
     const uint32_t vofs = reg_load16(BG0VOFS + 4u * static_cast<uint32_t>(n)) & 0x1FF;
-
     const uint32_t my = (static_cast<uint32_t>(mosaic_row(y, f.mosaic_bg_h, mosaic)) + vofs) & height_mask;
+
+    text_row r{};
+    r.width_mask = (size & 1) ? 511 : 255;
+    r.hofs = reg_load16(BG0HOFS + 4u * static_cast<uint32_t>(n)) & 0x1FF;
+    r.chars = char_base(cnt);
+    r.deep = cnt & 0x0080;
+    r.py = my & 7;
     // The screen blocks of this row: 32 x 32 entries each, side by side for a
     // 512-wide map, one under the other for a 512-tall one.
-    const uint32_t row_blocks =
-        screens + (my >> 8) * ((width_mask + 1) >> 8) * 0x800 + ((my & 255) >> 3) * 64;
-    const uint32_t py = my & 7;
+    r.row_blocks = screen_base(cnt) + (my >> 8) * ((r.width_mask + 1) >> 8) * 0x800 + ((my & 255) >> 3) * 64;
 
+    // The line is drawn span by span, as the windows cut it.
     const int step = mosaic ? f.mosaic_bg_w : 1;
-    uint32_t fetched_at = ~0u;  // the map entry whose row is in `tile_pixels`
-    uint64_t tile_pixels = 0;
-    const uint16_t* colors = bg_palette_256;
-    for (int x = 0; x < screen_width;) {
-        const uint32_t mx = (static_cast<uint32_t>(x) + hofs) & width_mask;
-        const uint32_t entry_at = row_blocks + (mx >> 8) * 0x800 + ((mx & 255) >> 3) * 2;
-        // Without mosaic, every column of this tile up to the screen's edge.
-        const int run = mosaic ? 1 : std::min<int>(8 - static_cast<int>(mx & 7), screen_width - x);
-        // The tile's row as eight colour indices (0 transparent), pixel k in
-        // byte k; a row past the background area stays transparent. Mosaic
-        // blocks often sample one tile more than once: it is fetched once.
-        if (entry_at != fetched_at) {
-            fetched_at = entry_at;
-            tile_pixels = fetch_tile_row(entry_at, chars, py, deep, colors);
-        }
-        uint64_t row = tile_pixels;
-        row >>= 8 * (mx & 7);
-        if (!mosaic) {
-            for (int k = 0; k < run; ++k, row >>= 8) out[x++] = colors[row & 255];
-            continue;
-        }
-        // Under mosaic one sample fills the block.
-        const uint16_t pixel = colors[row & 255];
-        for (int m = 0; m < step && x < screen_width; ++m) out[x++] = pixel;
+    for (int k = 0; k + 1 < spans.count; ++k) {
+        if (step > 1)
+            text_span_mosaic(r, spans.edges[k], spans.edges[k + 1], step, line.bg[n]);
+        else
+            text_span(r, spans.edges[k], spans.edges[k + 1], line.bg[n]);
     }
 }
 
@@ -151,13 +202,12 @@ void draw_affine_background(const frame_settings& f, int n, int y) {
             ty &= size - 1;
         }
         if (tx >= 0 && tx < size && ty >= 0 && ty < size) {
+            // A map may run on past the background area, into the sprite area.
             const uint32_t entry_at =
                 screens + static_cast<uint32_t>(ty >> 3) * map_width + static_cast<uint32_t>(tx >> 3);
-            if (entry_at < bg_area) {
-                const uint32_t at = chars + vram[entry_at] * 64u + static_cast<uint32_t>(ty & 7) * 8 +
-                                    static_cast<uint32_t>(tx & 7);
-                if (at < bg_area) pixel = bg_palette_256[vram[at]];
-            }
+            const uint32_t at = chars + vram[entry_at] * 64u + static_cast<uint32_t>(ty & 7) * 8 +
+                                static_cast<uint32_t>(tx & 7);
+            pixel = bg_palette_256[vram[at]];
         }
         for (int m = 0; m < step && x + m < screen_width; ++m) out[x + m] = pixel;
     }

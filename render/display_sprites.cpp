@@ -29,7 +29,8 @@ struct sprite {
     int priority;
     uint32_t tile0, bank;
     int32_t pa, pb, pc, pd;
-    int cost;  // cycles of the line's sprite time
+    int cost;     // cycles of the line's sprite time
+    bool unseen;  // takes its time but shows nothing
 };
 
 sprite sprites[oam_entry_count];
@@ -54,17 +55,16 @@ int16_t attr3_of(int entry) {
 // 256-colour sprite's first tile.
 uint32_t tile_number(const sprite& s, uint32_t tr, uint32_t tc) {
     const uint32_t unit = s.deep ? 2 : 1;
-    const uint32_t tile = one_dimensional ? s.tile0 + (tr * static_cast<uint32_t>(s.w / 8) + tc) * unit
-                                          : (s.deep ? s.tile0 & ~1u : s.tile0) + tr * 32 + tc * unit;
-    return tile & 1023;
+    if (one_dimensional) return (s.tile0 + (tr * static_cast<uint32_t>(s.w / 8) + tc) * unit) & 1023;
+    // Two-dimensional: rows of 32 tiles, a sprite's columns wrap within its row.
+    const uint32_t first = s.deep ? s.tile0 & ~1u : s.tile0;
+    return (((first & ~31u) + tr * 32) & 1023) | ((first + tc * unit) & 31);
 }
 
 // Row r (0..7) of tile row `tr`, tile column `tc` of a sprite as eight
-// colour indices, pixel k in byte k; 0 where the tile is not shown (in the
-// bitmap modes the bitmap takes the sprite tiles below 512).
+// colour indices, pixel k in byte k.
 uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
     const uint32_t tile = tile_number(s, tr, tc);
-    if (bitmap_mode && tile < 512) return 0;
     uint64_t row = 0;
     if (s.deep) {
         std::memcpy(&row, vram + obj_tiles_offset + ((tile * 32 + r * 8) & obj_area_mask), 8);
@@ -88,19 +88,53 @@ uint16_t sample(const sprite& s, int tx, int ty) {
     return colors_of(s)[(row >> (8 * (tx & 7))) & 255];
 }
 
-// Puts one sprite pixel on column x of the line; returns what it drew.
+// An affine sprite's texture position (8.8) at column `col`, row `row` of its
+// box, and its steps per column: the matrix maps from the box's centre to
+// the sprite's.
+struct affine_texel {
+    int32_t x, y, dx, dy;
+    bool inside(const sprite& s) const {
+        return static_cast<unsigned>(x >> 8) < static_cast<unsigned>(s.w) &&
+               static_cast<unsigned>(y >> 8) < static_cast<unsigned>(s.h);
+    }
+    void step() {
+        x += dx;
+        y += dy;
+    }
+};
+
+affine_texel affine_at(const sprite& s, int col, int row) {
+    const int dx = col - s.box_w / 2, dy = row - s.box_h / 2;
+    return {s.pa * dx + s.pb * dy + (s.w / 2) * 256, s.pc * dx + s.pd * dy + (s.h / 2) * 256, s.pa, s.pc};
+}
+
+// Puts a sprite's pixel (0 when transparent) on column x of the line.
+// Sprites come in entry order: a later one wins only with a lower priority
+// value. A transparent pixel of such a sprite still leaves its priority and
+// its kind on the pixel below it: a semi-transparent sprite makes the pixel
+// semi-transparent, another sprite covers a semi-transparent one. Returns
+// what it drew.
 int plot(const sprite& s, int x, uint16_t pixel) {
     line_dirty = true;
     if (s.mode == 2) {
-        line.obj_window[x] = 1;
+        if (pixel) line.obj_window[x] = 1;
         return 0;
     }
-    // Sprites come in entry order: a later one wins only with a lower
-    // priority value.
-    if (line.obj[x] && line.obj_priority[x] <= s.priority) return 0;
+    const bool below = line.obj[x] && line.obj_priority[x] <= s.priority;
+    if (below) return 0;
+    if (!pixel) {
+        if (line.obj[x]) {
+            line.obj_priority[x] = static_cast<uint8_t>(s.priority);
+            if (s.mode == 1)
+                line.obj_kind[x] = obj_semi;
+            else if (line.obj_kind[x] == obj_semi)
+                line.obj_kind[x] = obj_semi_covered;
+        }
+        return 0;
+    }
     line.obj[x] = pixel;
     line.obj_priority[x] = static_cast<uint8_t>(s.priority);
-    line.obj_semi[x] = s.mode == 1;
+    line.obj_kind[x] = s.mode == 1 ? obj_semi : obj_plain;
     return s.mode == 1 ? sprites_drawn | semi_transparent_drawn : sprites_drawn;
 }
 
@@ -145,6 +179,9 @@ void prepare_sprites(const frame_settings& f) {
             s.pd = attr3_of(group * 4 + 3);
         }
         s.cost = affine ? 10 + 2 * s.box_w : s.w;
+        // In the bitmap modes the bitmap takes the sprite tiles below 512: a
+        // sprite whose first tile lies there is not shown, but takes its time.
+        s.unseen = bitmap_mode && s.tile0 < 512;
     }
     // Rows wrap at 256: a sprite near the bottom of that range shows its
     // lower rows at the top of the screen.
@@ -172,6 +209,7 @@ int draw_sprites(const frame_settings& f, int y) {
         const sprite& s = sprites[on_line[k]];
         const int iy = (y - s.y) & 0xFF;
         cycles -= s.cost;  // also for sprites whose columns are all off screen
+        if (s.unseen) continue;
 
         // Under mosaic a block of rows and columns shows its first one,
         // counted on the screen, never above or left of the sprite.
@@ -186,58 +224,47 @@ int draw_sprites(const frame_settings& f, int y) {
                 if (x0 >= screen_width || x0 + 8 <= 0) continue;
                 uint64_t pixels = tile_row(s, static_cast<uint32_t>(ty >> 3), static_cast<uint32_t>(c),
                                            static_cast<uint32_t>(ty & 7));
-                if (!pixels) continue;
-                if (s.hflip) pixels = __builtin_bswap64(pixels);
-                for (int k = 0; k < 8; ++k, pixels >>= 8) {
-                    const int sx = x0 + k;
-                    const uint16_t pixel = colors[pixels & 255];
-                    if (pixel && sx >= 0 && sx < screen_width) drawn |= plot(s, sx, pixel);
+                if (s.hflip) pixels = reverse_pixels(pixels);
+                for (int b = 0; b < 8; ++b, pixels >>= 8) {
+                    const int sx = x0 + b;
+                    if (sx >= 0 && sx < screen_width) drawn |= plot(s, sx, colors[pixels & 255]);
                 }
             }
             continue;
         }
         const int first = std::max(0, -s.x), last = std::min(s.box_w, screen_width - s.x);
-        if (s.affine && !s.mosaic) {
-            // The matrix maps from the box's centre to the sprite's; the
-            // texture position (8.8) steps by (PA, PC) per column.
-            const int dx = first - s.box_w / 2, dy = row - s.box_h / 2;
-            int32_t ux = s.pa * dx + s.pb * dy + (s.w / 2) * 256;
-            int32_t uy = s.pc * dx + s.pd * dy + (s.h / 2) * 256;
-            for (int ix = first; ix < last; ++ix, ux += s.pa, uy += s.pc) {
-                const int tx = ux >> 8, ty = uy >> 8;
-                if (static_cast<unsigned>(tx) >= static_cast<unsigned>(s.w) ||
-                    static_cast<unsigned>(ty) >= static_cast<unsigned>(s.h))
-                    continue;
-                const uint16_t pixel = sample(s, tx, ty);
-                if (pixel) drawn |= plot(s, s.x + ix, pixel);
-            }
+        if (!s.mosaic) {
+            // Affine: the texture position steps by (PA, PC) per column.
+            affine_texel t = affine_at(s, first, row);
+            for (int ix = first; ix < last; ++ix, t.step())
+                if (t.inside(s)) drawn |= plot(s, s.x + ix, sample(s, t.x >> 8, t.y >> 8));
             continue;
         }
-        // Mosaic (and any sprite not drawn above): a block of columns shows
-        // its first one, sampled once.
-        int phase = s.mosaic ? (s.x + first) % f.mosaic_obj_w : 0;
+        // Mosaic: a block of columns shows its first one, sampled once; the
+        // last block's sample runs on to the block's end, past the sprite's
+        // right edge.
+        const int right = s.x + s.box_w - 1;
+        const int end =
+            right < 0 ? last : std::min(right - right % f.mosaic_obj_w + f.mosaic_obj_w, screen_width) - s.x;
+        int phase = (s.x + first) % f.mosaic_obj_w;
         int sampled_col = -1;
         uint16_t pixel = 0;
-        for (int ix = first; ix < last; ++ix) {
-            const int col = s.mosaic ? std::max(0, ix - phase) : ix;
-            if (s.mosaic && ++phase == f.mosaic_obj_w) phase = 0;
+        bool inside = false;
+        for (int ix = first; ix < end; ++ix) {
+            const int col = std::max(0, ix - phase);
+            if (++phase == f.mosaic_obj_w) phase = 0;
             if (col != sampled_col) {
                 sampled_col = col;
-                pixel = 0;
-                int tx, ty;
                 if (s.affine) {
-                    // The matrix maps from the box's centre to the sprite's.
-                    const int dx = col - s.box_w / 2, dy = row - s.box_h / 2;
-                    tx = ((s.pa * dx + s.pb * dy) >> 8) + s.w / 2;
-                    ty = ((s.pc * dx + s.pd * dy) >> 8) + s.h / 2;
-                    if (tx >= 0 && tx < s.w && ty >= 0 && ty < s.h) pixel = sample(s, tx, ty);
+                    const affine_texel t = affine_at(s, col, row);
+                    inside = t.inside(s);
+                    pixel = inside ? sample(s, t.x >> 8, t.y >> 8) : 0;
                 } else {
-                    tx = s.hflip ? s.w - 1 - col : col;
-                    ty = s.vflip ? s.h - 1 - row : row;
-                    pixel = sample(s, tx, ty);
+                    inside = true;
+                    pixel = sample(s, s.hflip ? s.w - 1 - col : col, s.vflip ? s.h - 1 - row : row);
                 }
             }
-            if (pixel) drawn |= plot(s, s.x + ix, pixel);
+            if (inside) drawn |= plot(s, s.x + ix, pixel);
         }
     }
     return drawn;

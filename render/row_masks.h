@@ -61,6 +61,15 @@ inline uint64_t spread_nibbles(uint32_t w) {
     return (t & 0x000F000F000F000Fu) | (t & 0x00F000F000F000F0u) << 4;
 }
 
+// The eight pixels of a row (a byte each) in reverse order: the row seen in
+// a mirror.
+inline constexpr uint64_t reverse_pixels(uint64_t t) {
+    t = (t & 0x00FF00FF00FF00FFu) << 8 | (t >> 8 & 0x00FF00FF00FF00FFu);
+    t = (t & 0x0000FFFF0000FFFFu) << 16 | (t >> 16 & 0x0000FFFF0000FFFFu);
+    return t << 32 | t >> 32;
+}
+static_assert(reverse_pixels(0x0102030405060708u) == 0x0807060504030201u);
+
 // Fills the table of one colour mode from vram, with the fastest code this
 // target has; for 16 colours, row_indices_16c too.
 void read_row_masks(bool deep);

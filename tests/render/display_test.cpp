@@ -40,6 +40,13 @@ void matrix(int g, int16_t pa, int16_t pb, int16_t pc, int16_t pd) {
         put16(oam, static_cast<uint32_t>((g * 4 + k) * 8 + 6), static_cast<uint16_t>(p[k]));
 }
 uint32_t px(uint16_t c) { return color_to_pixel(c); }
+// Two colours blended 8 + 8 (each channel (a + b) / 2, rounded down).
+uint16_t blend_half(uint16_t a, uint16_t b) {
+    uint16_t c = 0;
+    for (int shift : {0, 5, 10})
+        c = static_cast<uint16_t>(c | (((a >> shift & 31) + (b >> shift & 31)) / 2) << shift);
+    return c;
+}
 
 class display : public fresh_globals {
 protected:
@@ -150,19 +157,104 @@ TEST_F(display, text_background_256_colours) {
     EXPECT_EQ(at(8, 0), px(backdrop_color));
 }
 
-TEST_F(display, tiles_past_the_background_area_are_transparent) {
+TEST_F(display, text_background_tiles_and_maps_past_the_background_area) {
     // Char block 3 (0xC000): tile 600 of 16 colours would start at 0x10B00,
-    // in the sprite area, which holds opaque bytes.
+    // in the sprite area, which holds opaque bytes (nibble 1, red). Tiles 600
+    // at map columns 0 and 2, tile 1 (0xC020, green) at column 1.
     text_bg(0, 0x000C);
     reg_store16(DISPCNT, 0x0100);
     std::memset(vram + 0x10000, 0x11, 0x8000);
     bg_color(1, red);
+    bg_color(2, green);
     put16(vram, 0x4000, 600);
-    put16(vram, 0x4002, 1);  // tile 1 of block 3 is inside: 0xC020
-    tile4(0xC020, 1);
+    put16(vram, 0x4002, 1);
+    put16(vram, 0x4004, 600);
+    tile4(0xC020, 2);
+    render();
+    EXPECT_EQ(at(0, 0), px(backdrop_color)) << "a whole tile past the area shows nothing";
+    EXPECT_EQ(at(8, 0), px(green));
+    // A 16-colour tile cut by a span's edge is read from the sprite area: by
+    // the screen's left edge with the map scrolled 4 columns, and on both
+    // sides of window 0's left edge.
+    reg_store16(BG0HOFS, 4);
+    render();
+    EXPECT_EQ(at(0, 0), px(red)) << "columns 4..7 of tile 600";
+    EXPECT_EQ(at(4, 0), px(green));
+    EXPECT_EQ(at(12, 0), px(backdrop_color)) << "tile 600 whole on the screen";
+    reg_store16(DISPCNT, 0x2100);
+    reg_store16(WIN0H, 14 << 8 | 240);
+    reg_store16(WIN0V, 0 << 8 | 160);
+    reg_store16(WININ, 0x0001);
+    reg_store16(WINOUT, 0x0001);
+    render();
+    EXPECT_EQ(at(12, 0), px(red));
+    EXPECT_EQ(at(16, 0), px(red));
+    // 256-colour tiles past the area show nothing, cut or not.
+    reg_store16(BG0CNT, 0x088C);
+    reg_store16(DISPCNT, 0x0100);
     render();
     EXPECT_EQ(at(0, 0), px(backdrop_color));
-    EXPECT_EQ(at(8, 0), px(red));
+
+    // A 512-wide map at screen block 31: its second block lies at 0x10000,
+    // in the sprite area, and is drawn from there.
+    std::memset(vram + 0x10000, 0, 0x8000);
+    reg_store16(BG0CNT, 0x5F00);
+    reg_store16(BG0HOFS, 256);
+    tile4(32, 2);
+    put16(vram, 0x10000, 1);
+    render();
+    EXPECT_EQ(at(0, 0), px(green));
+    EXPECT_EQ(at(8, 0), px(backdrop_color));
+}
+
+// Under horizontal mosaic each block shows its first column's pixel; a
+// sample from a tile past the background area does not take.
+TEST_F(display, text_background_mosaic_past_the_area_and_in_spans) {
+    // 256 colours from char block 3: tile 1 (0xC040) green, tile 300 past the
+    // area. Map columns 1, 300, 300, 1 scrolled by 2: on columns 0..5, 6..13,
+    // 14..21, 22..29. Blocks of 4.
+    reg_store16(BG0CNT, 0x08CC);
+    reg_store16(DISPCNT, 0x0100);
+    reg_store16(MOSAIC, 0x0003);
+    reg_store16(BG0HOFS, 2);
+    tile8(0xC040, 5);
+    bg_color(5, green);
+    const uint16_t entries[4] = {1, 300, 300, 1};
+    for (uint32_t k = 0; k < 4; ++k) put16(vram, 0x4000 + k * 2, entries[k]);
+    render();
+    // Block 8's sample (tile 300) does not take: block 4's green runs on to
+    // the end of its tile (13), then nothing up to the next block that takes (24).
+    EXPECT_EQ(at(13, 0), px(green));
+    EXPECT_EQ(at(14, 0), px(backdrop_color));
+    EXPECT_EQ(at(23, 0), px(backdrop_color));
+    EXPECT_EQ(at(24, 0), px(green));
+
+    // A span that starts inside a block: the block's first column's tile, at
+    // the span's first column's place in it. BG1, 16 colours, blocks of 8,
+    // scrolled by 4: tile 1 (pixel k of colour k + 1) on columns 0..3, tile 2
+    // (grey) on 4..11; window 0 starts at column 6.
+    reg_store16(BG1CNT, 0x0A40);
+    reg_store16(DISPCNT, 0x0200);
+    reg_store16(MOSAIC, 0x0007);
+    reg_store16(BG1HOFS, 4);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pixel4(32, x, y, x + 1);
+    for (int i = 1; i <= 8; ++i) bg_color(i, static_cast<uint16_t>(i * 3));
+    tile4(64, 9);
+    bg_color(9, grey);
+    put16(vram, 0x5000, 1);
+    put16(vram, 0x5002, 2);
+    render();
+    EXPECT_EQ(at(6, 0), px(15)) << "block 0 samples column 0: pixel 4 of tile 1";
+    reg_store16(DISPCNT, 0x2200);
+    reg_store16(WIN0H, 6 << 8 | 240);
+    reg_store16(WIN0V, 0 << 8 | 160);
+    reg_store16(WININ, 0x0002);
+    reg_store16(WINOUT, 0x0002);
+    render();
+    EXPECT_EQ(at(6, 0), px(9)) << "tile 1, pixel 2 (column 6's place)";
+    EXPECT_EQ(at(7, 0), px(9));
+    EXPECT_EQ(at(8, 0), px(grey));
 }
 
 TEST_F(display, affine_background_scale_wrap_and_size) {
@@ -192,6 +284,17 @@ TEST_F(display, affine_background_scale_wrap_and_size) {
     EXPECT_EQ(at(32, 0), px(red));             // texel 8
     EXPECT_EQ(at(47, 0), px(red));             // texel 15.5
     EXPECT_EQ(at(48, 0), px(backdrop_color));
+    // A 1024 x 1024 map at screen block 31 runs on past the background area
+    // into the sprite area, and is drawn from there: map row 16 at 0x10000.
+    reg_store16(BG2CNT, 0xDF00);
+    reg_store16(BG2PA, 0x100);
+    reg_store16(BG2X, 0);
+    reg_store16(BG2X + 2, 0);
+    reg_store16(BG2Y, 128 << 8);  // 128.0: row 128, map row 16
+    reg_store16(BG2Y + 2, 0);
+    vram[0x10000] = 1;
+    render();
+    EXPECT_EQ(at(0, 0), px(red));
 }
 
 TEST_F(display, bitmap_modes_frames_and_their_edges) {
@@ -310,6 +413,16 @@ TEST_F(display, sprite_tiles_mapping_colours_and_bitmap_modes) {
     render();
     EXPECT_EQ(at(0, 8), px(green));
     EXPECT_EQ(at(0, 0), px(backdrop_color));
+    // Two-dimensional rows are 32 tiles: a sprite's columns wrap within its row.
+    tile4(0x10000 + 31 * 32, 1);
+    tile4(0x10000, 2);
+    obj_color(2, grey);
+    entry(0, 0x4000, 40, 31);  // 16 x 8 at (40, 0) from tile 31
+    render();
+    EXPECT_EQ(at(40, 0), px(red));
+    EXPECT_EQ(at(48, 0), px(grey)) << "tile 0, not tile 32";
+    tile4(0x10000, 0);
+    tile4(0x10000 + 31 * 32, 0);
     // 256 colours, two-dimensional: the first tile's low bit is ignored.
     tile8(0x10000 + 2 * 32, 200);
     entry(0, 0x2000, 0, 3);
@@ -324,6 +437,21 @@ TEST_F(display, sprite_tiles_mapping_colours_and_bitmap_modes) {
     render();
     EXPECT_EQ(at(0, 0), px(backdrop_color));
     EXPECT_EQ(at(8, 0), px(red));
+    // The rule is the sprite's first tile: 8 x 16 from tile 511 shows
+    // nothing, though its second row (tile 543) lies above 512.
+    tile4(0x10000 + 543 * 32, 1);
+    entry(2, 0x8000, 16, 511);
+    render();
+    EXPECT_EQ(at(16, 8), px(backdrop_color));
+    // A sprite not shown still takes its time: 19 of 64 columns leave none
+    // for the next.
+    for (int n = 0; n < 19; ++n) entry(n, 0, 0xC000 | 300, 2);
+    entry(19, 0, 0x4000 | 40, 512);
+    render();
+    EXPECT_EQ(at(40, 0), px(backdrop_color));
+    entry(18, 0x0200, 0, 0);
+    render();
+    EXPECT_EQ(at(40, 0), px(red));
 }
 
 TEST_F(display, priorities_between_layers) {
@@ -420,13 +548,27 @@ TEST_F(display, windows_and_their_edges) {
     EXPECT_EQ(at(20, 5), px(backdrop_color));
     EXPECT_EQ(at(10, 9), px(backdrop_color));
     EXPECT_EQ(at(0, 0), px(green));
-    // Right edge past 240, or left beyond right: the window reaches the edge.
-    for (uint16_t h : {static_cast<uint16_t>(200 << 8 | 250), static_cast<uint16_t>(200 << 8 | 100)}) {
-        reg_store16(WIN0H, h);
+    // An end past the screen reaches the edge; an end before the beginning
+    // wraps: the window runs from the beginning on and from 0 up to the end.
+    const struct {
+        uint16_t h, v;
+        int x, y;
+        bool inside;
+    } edges[] = {
+        {200 << 8 | 250, 5 << 8 | 9, 239, 5, true},     {200 << 8 | 250, 5 << 8 | 9, 199, 5, false},
+        {200 << 8 | 100, 5 << 8 | 9, 239, 5, true},     {200 << 8 | 100, 5 << 8 | 9, 50, 5, true},
+        {200 << 8 | 100, 5 << 8 | 9, 150, 5, false},    {10 << 8 | 20, 150 << 8 | 10, 12, 155, true},
+        {10 << 8 | 20, 150 << 8 | 10, 12, 5, true},     {10 << 8 | 20, 150 << 8 | 10, 12, 80, false},
+        {10 << 8 | 20, 170 << 8 | 180, 12, 159, false},  // both rows past the screen: none
+    };
+    for (const auto& e : edges) {
+        reg_store16(WIN0H, e.h);
+        reg_store16(WIN0V, e.v);
         render();
-        EXPECT_EQ(at(239, 5), px(red)) << std::hex << h;
-        EXPECT_EQ(at(199, 5), px(backdrop_color)) << std::hex << h;
+        EXPECT_EQ(at(e.x, e.y), px(e.inside ? red : backdrop_color))
+            << std::hex << e.h << " " << e.v << std::dec << " at " << e.x << "," << e.y;
     }
+    reg_store16(WIN0V, 5 << 8 | 9);
     // Window 1 under window 0; the object window from a sprite's shape.
     reg_store16(WIN0H, 10 << 8 | 20);
     reg_store16(DISPCNT, 0xF140);
@@ -475,8 +617,14 @@ TEST_F(display, colour_effects) {
         EXPECT_EQ(at(0, 0), px(r.at_0)) << r.what;
         EXPECT_EQ(at(8, 0), px(r.at_8)) << r.what;
     }
+    // The backdrop as first and second target has nothing below it to blend with.
+    reg_store16(BLDCNT, 0x2060);
+    reg_store16(BLDALPHA, 0x1010);
+    render();
+    EXPECT_EQ(at(16, 0), px(backdrop_color));
     // A semi-transparent sprite blends over a second target whatever the
-    // effect, and not where the window turns effects off.
+    // effect, also where a window turns effects off (a first target does not
+    // change there).
     obj_color(1, blue);
     tile4(0x10000, 1);
     entry(0, 0x0400, 0, 0);
@@ -487,13 +635,105 @@ TEST_F(display, colour_effects) {
     render();
     EXPECT_EQ(at(0, 0), px(15 | 15 << 10));
     reg_store16(DISPCNT, 0x3340);
-    reg_store16(WIN0H, 0 << 8 | 4);
+    reg_store16(WIN0H, 0 << 8 | 12);
     reg_store16(WIN0V, 0 << 8 | 160);
     reg_store16(WININ, 0x001F);  // no effects inside window 0
     reg_store16(WINOUT, 0x003F);
+    reg_store16(BLDCNT, 0x01C2);  // BG1 first target of darken 16, BG0 second
+    render();
+    EXPECT_EQ(at(0, 0), px(15 | 15 << 10));
+    EXPECT_EQ(at(4, 0), px(15 | 15 << 10));
+    EXPECT_EQ(at(8, 0), px(green)) << "BG1 not darkened where effects are off";
+}
+
+// A semi-transparent sprite (blue) over BG0 (red, priority 1) at (0, 0) and
+// over the backdrop at (8, 0).
+TEST_F(display, semi_transparent_sprites_and_the_effects) {
+    text_bg(0, 0x0001);
+    tile4(32, 1);
+    bg_color(1, red);
+    put16(vram, 0x4000, 1);
+    obj_color(1, blue);
+    tile4(0x10000, 1);
+    entry(0, 0x0400, 0, 0);
+    entry(1, 0x0400, 8, 0);
+    reg_store16(DISPCNT, 0x1140);
+    const struct {
+        const char* what;
+        uint16_t bldcnt, alpha, y;
+        uint16_t at_0, at_8;
+    } rows[] = {
+        {"over a second target it blends, whatever the effect", 0x01C0, 0x0808, 16, 15 | 15 << 10, 0},
+        {"the second target takes the brightness change first when it is a first target", 0x0181, 0x0808, 16,
+         15 | 15 << 5 | 31 << 10, 31 | 31 << 5 | 31 << 10},
+        {"over no second target it is a first target of darken", 0x01C0, 0x0808, 8, 15 | 15 << 10, 16 << 10},
+        {"over no second target and alpha chosen it stays", 0x0140, 0x0808, 8, 15 | 15 << 10, blue},
+        {"without a second target switched on it is a plain sprite", 0x08C0, 0x0808, 16, blue, blue},
+    };
+    for (const auto& r : rows) {
+        reg_store16(BLDCNT, r.bldcnt);
+        reg_store16(BLDALPHA, r.alpha);
+        reg_store16(BLDY, r.y);
+        render();
+        EXPECT_EQ(at(0, 0), px(r.at_0)) << r.what;
+        EXPECT_EQ(at(8, 0), px(r.at_8)) << r.what;
+    }
+}
+
+// A later sprite of a lower priority value leaves its priority and kind on
+// the pixel below its own transparent pixels.
+TEST_F(display, a_transparent_sprite_pixel_leaves_its_priority_and_kind) {
+    obj_color(1, blue);
+    obj_color(2, red);
+    tile4(0x10000, 1);   // tile 0: blue
+    tile4(0x10020, 2);   // tile 1: red; tile 2 stays transparent
+    text_bg(0, 0x0001);  // BG0 green, priority 1, at (16..23, 0..7)
+    tile4(32, 3);
+    bg_color(3, green);
+    put16(vram, 0x4000 + 2 * 2, 1);
+    reg_store16(DISPCNT, 0x1140);
+    entry(0, 0x0400, 0, 0x0800);   // (0, 0): semi-transparent blue, priority 2
+    entry(1, 0x0000, 0, 0x0402);   // ... covered by a transparent plain sprite, priority 1
+    entry(2, 0x0000, 8, 0x0801);   // (8, 0): plain red, priority 2
+    entry(3, 0x0400, 8, 0x0402);   // ... covered by a transparent semi-transparent sprite, priority 1
+    entry(4, 0x0000, 16, 0x0801);  // (16, 0): plain red, priority 2, behind BG0
+    entry(5, 0x0000, 16, 0x0002);  // ... covered by a transparent sprite of priority 0
+    // Brighten 16 with the sprites first targets and the backdrop a second
+    // target: the covered semi-transparent pixel takes no change.
+    reg_store16(BLDCNT, 0x2090);
+    reg_store16(BLDY, 16);
     render();
     EXPECT_EQ(at(0, 0), px(blue));
-    EXPECT_EQ(at(4, 0), px(15 | 15 << 10));
+    EXPECT_EQ(at(16, 0), px(0x7FFF)) << "in front of BG0 with priority 0, brightened";
+    // Alpha 8 + 8, sprites first targets, the backdrop the second target:
+    // both covered pixels blend.
+    reg_store16(BLDCNT, 0x2050);
+    reg_store16(BLDALPHA, 0x0808);
+    render();
+    EXPECT_EQ(at(8, 0), px(blend_half(red, backdrop_color)));
+    EXPECT_EQ(at(0, 0), px(blend_half(blue, backdrop_color)))
+        << "covered: a plain sprite, a first target of the alpha blend";
+}
+
+// With the object window on and effects allowed inside it, sprites are first
+// targets of a brightness change though BLDCNT does not name them.
+TEST_F(display, sprites_brighten_with_the_object_window_on) {
+    obj_color(1, blue);
+    tile4(0x10000, 1);
+    entry(0, 0, 0, 0);
+    reg_store16(BLDCNT, 0x00A0);  // the backdrop first target of brighten 16
+    reg_store16(BLDY, 16);
+    reg_store16(WINOUT, 0x3F3F);
+    reg_store16(DISPCNT, 0x9040);
+    render();
+    EXPECT_EQ(at(0, 0), px(0x7FFF));
+    reg_store16(WINOUT, 0x1F3F);  // no effects inside the object window
+    render();
+    EXPECT_EQ(at(0, 0), px(blue));
+    reg_store16(DISPCNT, 0x1040);
+    reg_store16(WINOUT, 0x3F3F);
+    render();
+    EXPECT_EQ(at(0, 0), px(blue)) << "object window off";
 }
 
 TEST_F(display, mosaic_for_backgrounds_and_sprites) {
@@ -530,6 +770,58 @@ TEST_F(display, mosaic_for_backgrounds_and_sprites) {
     entry(0, 20, 20, 0);
     render();
     EXPECT_EQ(at(21, 20), px(grey)) << "without the sprite's mosaic bit";
+    // Flipped across, the row is read backwards: column 0 shows pixel 7.
+    entry(0, 20, 0x1000 | 20, 0);
+    render();
+    EXPECT_EQ(at(20, 20), px(grey));
+    EXPECT_EQ(at(21, 20), px(blue));
+    EXPECT_EQ(at(27, 20), px(blue));
+    // Blocks of 16 columns: the sprite on columns 20..27 shows its column 0
+    // on to its block's end, 31, past its right edge.
+    entry(0, 0x1000 | 20, 20, 0);
+    reg_store16(MOSAIC, 0x0F00);
+    render();
+    EXPECT_EQ(at(27, 20), px(blue));
+    EXPECT_EQ(at(31, 20), px(blue));
+    EXPECT_EQ(at(32, 20), px(backdrop_color));
+    // Blocks of 2 rows, counted on the screen: the sprite from row 21 shows
+    // its row 0 on row 21, its row 1 on rows 22 and 23, its row 3 on 24 and 25.
+    // Tile 1: rows of blue and grey in turn.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pixel4(0x10020, x, y, 1 + y % 2);
+    entry(0, 0x1000 | 21, 60, 1);
+    reg_store16(MOSAIC, 0x1000);
+    render();
+    EXPECT_EQ(at(60, 21), px(blue));
+    EXPECT_EQ(at(60, 23), px(grey)) << "row 1, not row 2";
+    EXPECT_EQ(at(60, 25), px(grey)) << "row 3, not row 4";
+    // An affine sprite (identity) under 2-column mosaic: odd columns repeat
+    // the even ones.
+    matrix(0, 0x100, 0, 0, 0x100);
+    entry(0, 0x1100 | 20, 100, 0);
+    reg_store16(MOSAIC, 0x0100);
+    render();
+    EXPECT_EQ(at(100, 20), px(blue));
+    EXPECT_EQ(at(101, 20), px(blue));
+    reg_store16(MOSAIC, 0);
+    render();
+    EXPECT_EQ(at(101, 20), px(grey)) << "without mosaic";
+
+    // An affine background (mode 2, identity) under 4-column mosaic.
+    reg_store16(DISPCNT, 0x0402);
+    reg_store16(BG2CNT, 0x0840);
+    reg_store16(BG2PA, 0x100);
+    reg_store16(BG2PD, 0x100);
+    vram[0x4000] = 1;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) vram[64 + y * 8 + x] = static_cast<uint8_t>(1 + x % 2);
+    reg_store16(MOSAIC, 0x0003);
+    render();
+    EXPECT_EQ(at(1, 0), px(red));
+    EXPECT_EQ(at(5, 0), px(red));
+    reg_store16(MOSAIC, 0);
+    render();
+    EXPECT_EQ(at(1, 0), px(green)) << "without mosaic";
 }
 
 }  // namespace
