@@ -83,13 +83,28 @@ void window_masks(const window_settings& w, int y, uint8_t* masks, line_spans& s
         for (int x = 0; x < screen_width; ++x)
             if (line.obj_window[x]) masks[x] = w.in_obj;
     const bool on0 = w.win0 && w.v0.covers(y), on1 = w.win1 && w.v1.covers(y);
-    int ruler = -1;  // 0, 1: that window; 2: outside
-    for (int x = 0; x < screen_width; ++x) {
-        const int r = on0 && w.h0.covers(x) ? 0 : on1 && w.h1.covers(x) ? 1 : 2;
-        if (r == 0) masks[x] = w.in0;
-        if (r == 1) masks[x] = w.in1;
-        if (x > 0 && r != ruler) spans.edges[spans.count++] = x;
-        ruler = r;
+    const auto fill_span = [masks](const span& h, uint8_t m) {
+        const auto fill = [masks, m](int from, int to) {
+            to = std::min(to, screen_width);
+            if (from < to) std::memset(masks + from, m, static_cast<size_t>(to - from));
+        };
+        if (h.begin <= h.end) {
+            fill(h.begin, h.end);
+        } else {
+            fill(0, h.end);
+            fill(h.begin, screen_width);
+        }
+    };
+    if (on1) fill_span(w.h1, w.in1);
+    if (on0) fill_span(w.h0, w.in0);
+    // The ruling window can change only where a window begins or ends.
+    const auto ruler = [&](int x) { return on0 && w.h0.covers(x) ? 0 : on1 && w.h1.covers(x) ? 1 : 2; };
+    int places[4] = {w.h0.begin, w.h0.end, w.h1.begin, w.h1.end};
+    std::sort(places, places + 4);
+    for (int k = 0; k < 4; ++k) {
+        const int x = places[k];
+        if (x > 0 && x < screen_width && (k == 0 || x != places[k - 1]) && ruler(x) != ruler(x - 1))
+            spans.edges[spans.count++] = x;
     }
     spans.edges[spans.count++] = screen_width;
 }

@@ -72,7 +72,7 @@ struct tile_fetch {
     bool past;
 };
 
-tile_fetch fetch_tile_row(uint32_t entry_at, uint32_t chars, uint32_t py, bool deep, bool at_edge) {
+inline tile_fetch fetch_tile_row(uint32_t entry_at, uint32_t chars, uint32_t py, bool deep, bool at_edge) {
     const uint16_t e = load16(vram, entry_at);
     const uint32_t tile = e & 0x3FF;
     const uint32_t ty = (e & 0x0800) ? 7 - py : py;
@@ -124,33 +124,49 @@ void text_span(const text_row& r, int from, int to, uint16_t* out) {
 // of that tile, and is transparent from the next tile on. A span that starts
 // inside a block samples the tile of the block's first column at its own
 // first column's place in the tile.
+template <bool may_drop>
 void text_span_mosaic(const text_row& r, int from, int to, int step, uint16_t* out) {
     uint16_t held = 0;
-    bool dropping = false;  // a sample did not take: transparent from the next tile
+    bool dropping = false;  // a sample did not take: transparent from the next tile on
     uint32_t fetched_at = ~0u;
     tile_fetch t{0, bg_palette_256, false};
-    for (int x = from; x < to; ++x) {
+    int in_block = from % step;  // the column's place in its block: only the first can be inside
+    for (int x = from; x < to; in_block = 0) {
         const uint32_t mx = r.map_x(x);
         if ((mx & 7) == 0 && dropping) {
             held = 0;
             dropping = false;
         }
-        if (x == from && x % step) {
+        if (x % step) {  // the span starts inside a block
             const tile_fetch first =
                 fetch_tile_row(r.entry_of(r.map_x(x - x % step)), r.chars, r.py, r.deep, false);
             held = first.past ? 0 : first.colors[(first.row >> (8 * (mx & 7))) & 255];
-        } else if (x % step == 0) {
+        } else {
             const uint32_t entry_at = r.entry_of(mx);
             if (entry_at != fetched_at) {
                 fetched_at = entry_at;
                 t = fetch_tile_row(entry_at, r.chars, r.py, r.deep, false);
             }
-            if (t.past)
+            if (may_drop && t.past)
                 dropping = true;
             else
                 held = t.colors[(t.row >> (8 * (mx & 7))) & 255];
         }
-        out[x] = held;
+        // The rest of the block: `held`, or while dropping, `held` up to the
+        // next tile and nothing from there on.
+        const int end = std::min(x - in_block + step, to);
+        int cut = end;
+        if (may_drop && dropping) {
+            const int next_tile = x + 1 + static_cast<int>((7 - (mx & 7)) & 7);
+            if (next_tile < end) cut = next_tile;
+        }
+        std::fill(out + x, out + cut, held);
+        if (cut < end) {
+            held = 0;
+            dropping = false;
+            std::fill(out + cut, out + end, uint16_t{0});
+        }
+        x = end;
     }
 }
 
@@ -174,11 +190,15 @@ void draw_text_background(const frame_settings& f, int n, int y, const line_span
     // 512-wide map, one under the other for a 512-tall one.
     r.row_blocks = screen_base(cnt) + (my >> 8) * ((r.width_mask + 1) >> 8) * 0x800 + ((my & 255) >> 3) * 64;
 
+    // Whether a tile can lie past the background area.
+    const bool may_drop = r.chars + (r.deep ? 64u : 32u) * 1024 > bg_area;
     // The line is drawn span by span, as the windows cut it.
     const int step = mosaic ? f.mosaic_bg_w : 1;
     for (int k = 0; k + 1 < spans.count; ++k) {
-        if (step > 1)
-            text_span_mosaic(r, spans.edges[k], spans.edges[k + 1], step, line.bg[n]);
+        if (step > 1 && may_drop)
+            text_span_mosaic<true>(r, spans.edges[k], spans.edges[k + 1], step, line.bg[n]);
+        else if (step > 1)
+            text_span_mosaic<false>(r, spans.edges[k], spans.edges[k + 1], step, line.bg[n]);
         else
             text_span(r, spans.edges[k], spans.edges[k + 1], line.bg[n]);
     }

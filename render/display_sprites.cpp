@@ -63,7 +63,7 @@ uint32_t tile_number(const sprite& s, uint32_t tr, uint32_t tc) {
 
 // Row r (0..7) of tile row `tr`, tile column `tc` of a sprite as eight
 // colour indices, pixel k in byte k.
-uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
+inline uint64_t tile_row(const sprite& s, uint32_t tr, uint32_t tc, uint32_t r) {
     const uint32_t tile = tile_number(s, tr, tc);
     uint64_t row = 0;
     if (s.deep) {
@@ -82,7 +82,7 @@ const uint16_t* colors_of(const sprite& s) {
 }
 
 // The colour of sprite pixel (tx, ty), or 0 when transparent.
-uint16_t sample(const sprite& s, int tx, int ty) {
+inline uint16_t sample(const sprite& s, int tx, int ty) {
     const uint64_t row = tile_row(s, static_cast<uint32_t>(ty >> 3), static_cast<uint32_t>(tx >> 3),
                                   static_cast<uint32_t>(ty & 7));
     return colors_of(s)[(row >> (8 * (tx & 7))) & 255];
@@ -114,7 +114,7 @@ affine_texel affine_at(const sprite& s, int col, int row) {
 // its kind on the pixel below it: a semi-transparent sprite makes the pixel
 // semi-transparent, another sprite covers a semi-transparent one. Returns
 // what it drew.
-int plot(const sprite& s, int x, uint16_t pixel) {
+inline int plot(const sprite& s, int x, uint16_t pixel) {
     line_dirty = true;
     if (s.mode == 2) {
         if (pixel) line.obj_window[x] = 1;
