@@ -10,8 +10,8 @@
 
 #include "host/pacing/frame_pacer.h"
 #include "host/pacing/present_log_file.h"
-#include "tools/pacing/present_replay.h"
-#include "tools/pacing/simulated_display.h"
+#include "host/pacing/present_replay.h"
+#include "host/pacing/simulated_display.h"
 
 namespace {
 

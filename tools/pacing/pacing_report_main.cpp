@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "host/pacing/present_log_file.h"
-#include "tools/pacing/present_replay.h"
+#include "host/pacing/present_replay.h"
 
 namespace {
 

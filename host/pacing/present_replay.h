@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "host/pacing/frame_pacer.h"
-#include "tools/pacing/simulated_display.h"
+#include "host/pacing/simulated_display.h"
 
 struct hold_count {
     uint32_t frames;  // frames judged (all but the last)

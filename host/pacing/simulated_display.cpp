@@ -1,5 +1,5 @@
 // The simulated clock and display.
-#include "tools/pacing/simulated_display.h"
+#include "host/pacing/simulated_display.h"
 
 namespace {
 
@@ -54,15 +54,14 @@ int sim_display_wait_on() { return sim.wait_on; }
 
 uint64_t sim_refresh_time(const sim_display& display, uint64_t n) {
     // n x 10^12 / mHz nanoseconds, rounded up.
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(n) * 1000000000000ULL;
-    return display.phase_ns +
-           static_cast<uint64_t>((scaled + display.refresh_millihertz - 1) / display.refresh_millihertz);
+    const uint64_t mhz = display.refresh_millihertz;
+    const uint64_t down = scale(n, 1000000000000ULL, mhz);
+    return display.phase_ns + down + (n % mhz * 1000000000000ULL % mhz != 0);
 }
 
 uint64_t sim_refresh_at_or_after(const sim_display& display, uint64_t t) {
     if (t <= display.phase_ns) return 0;
-    const unsigned __int128 since = t - display.phase_ns;
-    uint64_t n = static_cast<uint64_t>(since * display.refresh_millihertz / 1000000000000ULL);
+    uint64_t n = scale(t - display.phase_ns, display.refresh_millihertz, 1000000000000ULL);
     while (sim_refresh_time(display, n) < t) ++n;
     return n;
 }

@@ -1,5 +1,5 @@
 // Holds of frames on a display, and the pacer replayed on a simulated one.
-#include "tools/pacing/present_replay.h"
+#include "host/pacing/present_replay.h"
 
 #include <algorithm>
 
@@ -8,8 +8,7 @@ namespace {
 constexpr uint32_t most_counted_hold = 16;
 
 uint64_t to_ns(uint64_t ticks, uint64_t ticks_per_second) {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ticks) * sim_ticks_per_second /
-                                 ticks_per_second);
+    return scale(ticks, sim_ticks_per_second, ticks_per_second);
 }
 
 }  // namespace

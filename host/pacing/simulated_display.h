@@ -23,6 +23,12 @@ struct sim_display {
     uint64_t phase_ns;      // when refresh 0 happened
 };
 
+// a x b / c, rounded down: exact while (c - 1) x b and the result fit in 64
+// bits (for the rates and tick counts here, by a wide margin), in plain
+// 64-bit arithmetic for every target.
+constexpr uint64_t scale(uint64_t a, uint64_t b, uint64_t c) { return a / c * b + a % c * b / c; }
+static_assert(scale(3, 1000000000, 7) == 428571428);
+
 // Nanosecond ticks; time starts at start_ns.
 constexpr uint64_t sim_ticks_per_second = 1000000000;
 
