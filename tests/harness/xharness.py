@@ -581,7 +581,9 @@ def frame_list(numbers):
 
 # ---- the frame clock
 PRESENT_LOG_VARIABLE = "ORVALIS_PRESENT_LOG"
-RATE_TOLERANCE_PPM = 20000  # 2 %: a 16 ms sleep instead of the clock is 4 % off
+# How far off the handheld's rate a run may be, written once for every harness.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "rate_tolerance.json"), encoding="utf-8") as _f:
+    RATE_TOLERANCE_PPM = json.load(_f)["rate_tolerance_ppm"]
 
 
 # scripts/measure-pacing sets it: the rate tests then play the whole intro and

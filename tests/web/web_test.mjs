@@ -837,6 +837,10 @@ async function playFrames(page, count) {
   await waitFor(`${count} frames`, async () => (await page.evaluate(() => orvalisProbes.frames)) >= count, 30000, 100);
 }
 
+// How far off the handheld's rate a run may be, written once for every harness.
+const rateTolerancePpm = JSON.parse(fs.readFileSync(new URL('../harness/rate_tolerance.json', import.meta.url), 'utf8'))
+  .rate_tolerance_ppm;
+
 // scripts/measure-pacing sets it: the rate tests then play the whole intro
 // and report on all of it.
 const measureIntro = Boolean(process.env.ORVALIS_MEASURE_INTRO);
@@ -847,7 +851,7 @@ async function closeAndReport(page, what) {
   if (measureIntro) console.log(`${what}, the whole run:\n${(await pacingReport(page, 0)).text.trimEnd()}`);
   const report = await pacingReport(page, 300);
   console.log(`${what}:\n${report.text.trimEnd()}`);
-  expect(Math.abs(report.ppm) <= 20000, `${what}: the game ran ${report.ppm} ppm off the handheld's rate`);
+  expect(Math.abs(report.ppm) <= rateTolerancePpm, `${what}: the game ran ${report.ppm} ppm off the handheld's rate`);
   return report;
 }
 
