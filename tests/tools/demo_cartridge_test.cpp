@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -240,23 +241,31 @@ TEST(DemoCartridge, BackgroundOneLooksTheSameWhicheverTilesAreLoaded) {
     ASSERT_EQ(map.size(), 2048u) << "a whole 32 x 32 map";
     for (const demo::area* set : tile_sets)
         EXPECT_LE(asset_named(cart, *set).unpacked.size(), 0x8000u) << set->name << " reaches the maps";
+    // Every tile the map names, as the setup loads it, is the same in the
+    // scenes' sets (a tile a set lacks counts as different).
     const std::vector<uint8_t>& setup = asset_named(cart, demo::setup_bg_tiles).unpacked;
-    int drawn = 0, other_banks = 0;
-    int differing[3] = {};
+    int drawn = 0, other_banks = 0, missing = 0;
+    int differing[2] = {};
     for (size_t i = 0; i < map.size(); i += 2) {
         const uint16_t entry = rd16(map, uint32_t(i));
-        const size_t tile = entry & 0x3FF;
+        const size_t at = size_t{entry & 0x3FFu} * 32;
         other_banks += entry >> 12 != 15;
-        if (tile == 0) continue;
+        if (at == 0) continue;
         ++drawn;
-        for (int k = 0; k < 3; ++k) {
-            const std::vector<uint8_t>& tiles = asset_named(cart, *tile_sets[k]).unpacked;
+        if (at + 32 > setup.size()) {
+            ++missing;
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            const std::vector<uint8_t>& tiles = asset_named(cart, *tile_sets[k + 1]).unpacked;
             differing[k] +=
-                (tile + 1) * 32 > tiles.size() || std::memcmp(&tiles[tile * 32], &setup[tile * 32], 32) != 0;
+                at + 32 > tiles.size() || !std::equal(setup.begin() + long(at), setup.begin() + long(at + 32),
+                                                      tiles.begin() + long(at));
         }
     }
     EXPECT_EQ(other_banks, 0) << "map entries outside bank 15";
-    for (int k = 0; k < 3; ++k)
-        EXPECT_EQ(differing[k], 0) << "entries whose tile differs in " << tile_sets[k]->name;
+    EXPECT_EQ(missing, 0) << "map entries whose tile the setup's set lacks";
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(differing[k], 0) << "entries whose tile differs in " << tile_sets[k + 1]->name;
     EXPECT_GT(drawn, 600) << "the map fills the screen";
 }
