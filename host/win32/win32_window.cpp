@@ -69,7 +69,8 @@ int fullscreen_key(HWND window, UINT message, WPARAM key, LPARAM flags) {
 }
 
 // The icon at both the sizes Windows shows it (the taskbar's and Alt+Tab's,
-// the title bar's), each drawn at its own size from the resource.
+// the title bar's), each drawn at its own size from the resource. Shared
+// icons of the system's sizes: Windows frees them, the program does not.
 void set_window_icons(HWND window, HINSTANCE instance) {
     const struct {
         WPARAM which;
@@ -78,7 +79,7 @@ void set_window_icons(HWND window, HINSTANCE instance) {
     for (const auto& size : sizes) {
         HANDLE icon =
             LoadImageA(instance, MAKEINTRESOURCEA(ORVALIS_ICON_RESOURCE), IMAGE_ICON,
-                       GetSystemMetrics(size.width_metric), GetSystemMetrics(size.height_metric), 0);
+                       GetSystemMetrics(size.width_metric), GetSystemMetrics(size.height_metric), LR_SHARED);
         if (icon) SendMessageA(window, WM_SETICON, size.which, reinterpret_cast<LPARAM>(icon));
     }
 }
@@ -164,6 +165,8 @@ window_open_result platform_open_window(void* instance) {
     fit_client_area_to_dpi(main_window, client_width, client_height, window_style);
     return window_open_result::ok;
 }
+
+static_assert(platform_show_default == SW_SHOWDEFAULT, "a plain start's show command is Windows' own");
 
 void platform_show_window(int show_command) {
     if (main_window) ShowWindow(main_window, show_command);
