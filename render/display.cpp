@@ -255,7 +255,7 @@ struct line_stack {
     line_spans spans;
     uint8_t semi_columns[screen_width];
     int semi;
-    int sprite_kinds;  // what draw_sprites drew
+    int sprites;  // 1: the line has a sprite pixel
 };
 line_stack stack;
 
@@ -360,7 +360,6 @@ void start_stack(const uint16_t* pixels, uint32_t tag, uint8_t bit) {
 void push_sprites() {
     const effect_settings& e = frame.effects;
     const bool windows = frame.windows.any;
-    stack.semi = 0;
     for (int x = 0; x < screen_width; ++x) {
         if (!line.obj[x] || (windows && !(stack.masks[x] & (1u << layer_obj)))) continue;
         const uint32_t p = line.obj_priority[x];
@@ -382,7 +381,7 @@ void push_sprites() {
 void draw_line_layers(int y) {
     const frame_settings& f = frame.f;
     // The sprites first: the object window comes from them.
-    stack.sprite_kinds = draw_sprites(f, y);
+    stack.sprites = draw_sprites(f, y);
     window_masks(frame.windows, y, stack.masks, stack.spans);
     for (int k = 0; k < frame.count; ++k) {
         const int n = frame.order[k];
@@ -408,7 +407,7 @@ void draw_line_layers(int y) {
             push_layer(line.bg[n], tag, bit);
     }
     stack.semi = 0;
-    if (stack.sprite_kinds & sprites_drawn) push_sprites();
+    if (stack.sprites) push_sprites();
 }
 
 // The line's pixels: each its front layer, unless the colour effect changes it.

@@ -60,9 +60,10 @@ struct frame_settings {
 
 // A line's spans: the columns between two places where the window that
 // rules them (window 0, window 1 or outside) changes, screen edges included.
-// edges[0] is 0, edges[count - 1] is screen_width.
+// edges[0] is 0, edges[count - 1] is screen_width; between them at most the
+// two windows' four edges.
 struct line_spans {
-    int edges[screen_width + 1];
+    int edges[6];
     int count;
 };
 
@@ -74,9 +75,7 @@ void draw_bitmap_background(const frame_settings& f, int y);
 
 // Sprites: decoded once per frame, then drawn line by line into line.obj,
 // line.obj_priority, line.obj_kind and line.obj_window (all cleared first).
-// The result tells what the line got: sprites_drawn, semi_transparent_drawn.
-inline constexpr int sprites_drawn = 1;
-inline constexpr int semi_transparent_drawn = 2;
+// Returns 1 when the line got a sprite pixel.
 void prepare_sprites(const frame_settings& f);
 int draw_sprites(const frame_settings& f, int y);
 

@@ -112,8 +112,8 @@ affine_texel affine_at(const sprite& s, int col, int row) {
 // Sprites come in entry order: a later one wins only with a lower priority
 // value. A transparent pixel of such a sprite still leaves its priority and
 // its kind on the pixel below it: a semi-transparent sprite makes the pixel
-// semi-transparent, another sprite covers a semi-transparent one. Returns
-// what it drew.
+// semi-transparent, another sprite covers a semi-transparent one. Returns 1
+// when it drew a pixel.
 inline int plot(const sprite& s, int x, uint16_t pixel) {
     line_dirty = true;
     if (s.mode == 2) {
@@ -135,7 +135,7 @@ inline int plot(const sprite& s, int x, uint16_t pixel) {
     line.obj[x] = pixel;
     line.obj_priority[x] = static_cast<uint8_t>(s.priority);
     line.obj_kind[x] = s.mode == 1 ? obj_semi : obj_plain;
-    return s.mode == 1 ? sprites_drawn | semi_transparent_drawn : sprites_drawn;
+    return 1;
 }
 
 }  // namespace
