@@ -1,14 +1,12 @@
 // The program's start-up and frame loop, written once over the platform seam.
 #include "host/host.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "game/game.h"
 #include "host/host_test_seam.h"
 #include "host/pacing/frame_pacer.h"
-#include "host/pacing/present_log_file.h"
+#include "host/pacing/present_recorder.h"
 #include "hw/interrupts.h"
 #include "hw/iwram_data.h"
 #include "hw/keys.h"
@@ -90,26 +88,14 @@ const pacing_ops platform_pacing = {platform_ticks_per_second, platform_ticks,
                                     platform_wait_until,       platform_refresh_millihertz,
                                     platform_display_wait,     platform_wait_refresh};
 
-// The measurement run's record (ORVALIS_PRESENT_LOG), kept in place: a frame
-// never allocates.
-present_log measured_presents;
-
-void write_measurement(const frame_pacer& pacer, const char* path) {
-    FILE* file = std::fopen(path, "w");
-    const int written = file && write_present_log(file, pacer);
-    if (file && std::fclose(file) != 0) file = nullptr;
-    if (!written || !file) std::fprintf(stderr, "cannot write the present log %s\n", path);
-}
-
 // One pass per frame until the window system asks to quit, each frame
 // beginning when the frame clock has it due.
 int frame_loop() {
-    const char* log_path = std::getenv(present_log_variable);
     frame_pacer pacer;
-    pacer_start(pacer, &platform_pacing, log_path ? &measured_presents : nullptr);
+    pacer_start(pacer, &platform_pacing, present_recorder_start());
     for (;;) {
         if (!platform_drain_messages()) {
-            if (log_path) write_measurement(pacer, log_path);
+            present_recorder_finish(pacer);
             return 0;
         }
         poll_keyboard();
@@ -126,16 +112,12 @@ int frame_loop() {
         pacer_presenting(pacer);
         platform_present();
         iwram_data.in_frame = 0;
-        // The pass number (from 1) of the first frame after the intro.
-        if (log_path && !measured_presents.intro_end && intro_has_ended())
-            measured_presents.intro_end = measured_presents.count + 1;
+        present_recorder_frame(intro_has_ended());
         pacer_next_frame(pacer);
     }
 }
 
 }  // namespace
-
-int intro_still_playing() { return intro_playing(); }
 
 int run_host(void* instance, const char*, int show_command) {
     std::memset(frame_buffer, 0, frame_bytes);

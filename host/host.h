@@ -18,7 +18,8 @@ void set_picture(picture_kind kind);
 // Fills frame_buffer with the current picture of the simulated display.
 void paint_picture();
 
-// 1 while the intro plays, 0 once it no longer does: it has ended, or the
-// game has asked for a mode this program does not hold. Either way the
-// picture stays as it is for the rest of the run.
-int intro_still_playing();
+// The game's own answer (game/game.h), offered to the back ends: 1 while the
+// intro plays, 0 once it no longer does (it has ended, or the game has asked
+// for a mode this program does not hold). Either way the picture stays as it
+// is for the rest of the run.
+int intro_playing();

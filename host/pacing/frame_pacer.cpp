@@ -1,6 +1,9 @@
 // The frame loop's pace over the frame clock and the display's waits.
 #include "host/pacing/frame_pacer.h"
 
+#include "host/pacing/display_lock.h"
+#include "host/pacing/display_wait_trust.h"
+
 namespace {
 
 // Hosts report whole hertz: a rate within one of a lockable one is tried.
@@ -11,12 +14,13 @@ int may_lock(uint32_t refresh_millihertz) {
 }
 
 // Whether the display's waits keep time, tried on pacer_trial_refreshes
-// waits; the lock's rate is the one measured over them.
+// waits; the lock's rate is the one measured over them. Leaves the pacer in
+// display_lock mode when they do, else in clock mode with the waits off.
 void judge_display(frame_pacer& pacer) {
     const pacing_ops& ops = *pacer.ops;
     pacer.refresh_millihertz = ops.refresh_millihertz();
-    pacer.lock_refreshes = 0;
-    pacer.lock_interval_count = 0;
+    pacer.mode = pacer_mode::clock;
+    pacer.lock = display_lock_state{};
     if (!may_lock(pacer.refresh_millihertz) || !ops.set_display_wait(1)) return;
     const uint64_t tps = pacer.clock.ticks_per_second;
     uint64_t intervals[pacer_trial_refreshes - 1];
@@ -36,15 +40,28 @@ void judge_display(frame_pacer& pacer) {
         ops.set_display_wait(0);
         return;
     }
-    pacer.refresh_ticks = (last - first) / (pacer_trial_refreshes - 1);
-    pacer.lock_refreshes = k;
-    pacer.last_shown = last;
+    pacer.mode = pacer_mode::display_lock;
+    pacer.lock.refreshes = k;
+    pacer.lock.refresh_ticks = (last - first) / (pacer_trial_refreshes - 1);
+    pacer.lock.last_shown = last;
     ++pacer.locks_taken;
+}
+
+// Judges the display, then the clock starts from now: the pacer's start, and
+// again whenever the display's rate changes.
+void start_on_display(frame_pacer& pacer) {
+    judge_display(pacer);
+    pacer.begun = pacer.ops->now();
+    frame_clock_resync(pacer.clock, pacer.begun);
 }
 
 void record(frame_pacer& pacer, uint64_t shown) {
     present_log* log = pacer.log;
-    if (!log || log->count >= present_log_capacity) return;
+    if (!log) return;
+    if (log->count == present_log_capacity) {
+        if (log->unrecorded < UINT32_MAX) ++log->unrecorded;
+        return;
+    }
     log->begun[log->count] = pacer.begun;
     log->shown[log->count] = shown;
     ++log->count;
@@ -54,27 +71,29 @@ void record(frame_pacer& pacer, uint64_t shown) {
 // and the lock dropped when they no longer keep time.
 void next_locked(frame_pacer& pacer) {
     const pacing_ops& ops = *pacer.ops;
-    const uint64_t frame_ticks = pacer.refresh_ticks * pacer.lock_refreshes;
+    display_lock_state& lock = pacer.lock;
+    const uint64_t frame_ticks = lock.refresh_ticks * lock.refreshes;
     // Never sooner than half a refresh before the frame is due, whatever the
     // waits do until they are judged.
-    const uint64_t earliest = pacer.last_shown + frame_ticks - pacer.refresh_ticks / 2;
+    const uint64_t earliest = lock.last_shown + frame_ticks - lock.refresh_ticks / 2;
     ops.wait_refresh();
     record(pacer, ops.now());
-    for (uint32_t i = 1; i < pacer.lock_refreshes; ++i) ops.wait_refresh();
+    for (uint32_t i = 1; i < lock.refreshes; ++i) ops.wait_refresh();
     ops.wait_until(earliest);
     const uint64_t now = ops.now();
-    pacer.lock_intervals[pacer.lock_interval_count++] = now - pacer.last_shown;
-    pacer.last_shown = now;
-    if (pacer.lock_interval_count == pacer_lock_window) {
-        pacer.lock_interval_count = 0;
-        if (!display_wait_trusted(pacer.lock_intervals, pacer_lock_window, frame_ticks)) {
+    lock.intervals[lock.interval_count++] = now - lock.last_shown;
+    lock.last_shown = now;
+    if (lock.interval_count == pacer_lock_window) {
+        lock.interval_count = 0;
+        if (!display_wait_trusted(lock.intervals, pacer_lock_window, frame_ticks)) {
             ops.set_display_wait(0);
-            pacer.lock_refreshes = 0;
+            pacer.mode = pacer_mode::clock;
+            pacer.lock = display_lock_state{};
             ++pacer.locks_dropped;
         }
     }
     // The clock follows the display, ready to take over from now.
-    frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, now);
+    frame_clock_resync(pacer.clock, now);
     pacer.begun = now;
 }
 
@@ -84,11 +103,13 @@ void pacer_start(frame_pacer& pacer, const pacing_ops* ops, present_log* log) {
     pacer = frame_pacer{};
     pacer.ops = ops;
     pacer.log = log;
-    if (log) log->count = 0;
-    pacer.clock.ticks_per_second = ops->ticks_per_second();
-    judge_display(pacer);
-    pacer.begun = ops->now();
-    frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, pacer.begun);
+    if (log) {
+        log->count = 0;
+        log->unrecorded = 0;
+        log->intro_end = 0;
+    }
+    frame_clock_start(pacer.clock, ops->ticks_per_second(), ops->now());
+    start_on_display(pacer);
 }
 
 void pacer_presenting(frame_pacer& pacer) {
@@ -102,14 +123,12 @@ void pacer_next_frame(frame_pacer& pacer) {
     const uint64_t presented = pacer.log && pacer.presenting >= pacer.begun ? pacer.presenting : now;
     if (ops.refresh_millihertz() != pacer.refresh_millihertz) {
         // Another display or mode: judged again, then the clock restarts from now.
-        if (pacer.lock_refreshes) ops.set_display_wait(0);
+        if (pacer.mode == pacer_mode::display_lock) ops.set_display_wait(0);
         record(pacer, presented);
-        judge_display(pacer);
-        pacer.begun = ops.now();
-        frame_clock_start(pacer.clock, pacer.clock.ticks_per_second, pacer.begun);
+        start_on_display(pacer);
         return;
     }
-    if (pacer.lock_refreshes) {
+    if (pacer.mode == pacer_mode::display_lock) {
         next_locked(pacer);
         return;
     }

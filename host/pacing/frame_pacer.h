@@ -26,11 +26,14 @@ struct pacing_ops {
 
 // Per frame: when it began (its wait returned) and when it was handed to the
 // display (its present began; under the display lock, the refresh that
-// showed it). Filled while there is room; written out by the measurement run.
+// showed it). It holds a run's first present_log_capacity frames (2 min 17 s
+// at the handheld's rate: the whole intro and more) and counts the frames
+// after those.
 constexpr size_t present_log_capacity = 8192;
 struct present_log {
     uint32_t count;
-    uint32_t intro_end;  // the first frame after the intro, 0 while it plays
+    uint32_t unrecorded;  // frames after the log was full
+    uint32_t intro_end;   // the first frame after the intro, 0 while it plays
     uint64_t begun[present_log_capacity];
     uint64_t shown[present_log_capacity];
 };
@@ -39,18 +42,27 @@ struct present_log {
 constexpr size_t pacer_trial_refreshes = 12;
 constexpr size_t pacer_lock_window = 32;
 
+// Who paces the frames: the frame clock, or the display's waits.
+enum class pacer_mode { clock, display_lock };
+
+// What the display lock knows, meaningful only in pacer_mode::display_lock.
+struct display_lock_state {
+    uint32_t refreshes;      // k: refreshes per frame
+    uint64_t refresh_ticks;  // one refresh, as the trial measured it
+    uint64_t last_shown;     // when the last frame's waits ended
+    uint64_t intervals[pacer_lock_window];
+    uint32_t interval_count;
+};
+
 struct frame_pacer {
     const pacing_ops* ops;
     present_log* log;  // may be null
     frame_clock clock;
-    uint32_t refresh_millihertz;  // the rate the lock was last judged for
-    uint32_t lock_refreshes;      // k while locked, else 0
-    uint64_t refresh_ticks;
-    uint64_t begun;       // when the running frame began
-    uint64_t presenting;  // when its present began
-    uint64_t last_shown;  // while locked: when the last frame's waits ended
-    uint64_t lock_intervals[pacer_lock_window];
-    uint32_t lock_interval_count;
+    pacer_mode mode;
+    display_lock_state lock;
+    uint32_t refresh_millihertz;  // the rate the display was last judged at
+    uint64_t begun;               // when the running frame began
+    uint64_t presenting;          // when its present began
     uint32_t locks_taken;
     uint32_t locks_dropped;
 };

@@ -16,6 +16,7 @@ constexpr field fields[] = {{"ticks_per_second", &present_log_summary::ticks_per
                             {"restarts", &present_log_summary::restarts},
                             {"locks", &present_log_summary::locks_taken},
                             {"dropped", &present_log_summary::locks_dropped},
+                            {"unrecorded", &present_log_summary::unrecorded},
                             {"intro_end", &present_log_summary::intro_end}};
 static_assert(sizeof(present_log_summary) == sizeof fields / sizeof fields[0] * sizeof(uint64_t),
               "a name for every figure");
@@ -25,7 +26,7 @@ static_assert(sizeof(present_log_summary) == sizeof fields / sizeof fields[0] * 
 int write_present_log(FILE* file, const frame_pacer& pacer) {
     const present_log& log = *pacer.log;
     present_log_summary summary{pacer.clock.ticks_per_second, pacer.clock.restarts, pacer.locks_taken,
-                                pacer.locks_dropped, log.intro_end};
+                                pacer.locks_dropped,          log.unrecorded,       log.intro_end};
     int ok = std::fputs(log_mark, file) >= 0;
     for (const field& f : fields)
         ok = ok && std::fprintf(file, " %s %" PRIu64, f.name, summary.*f.member) > 0;
@@ -38,6 +39,7 @@ int write_present_log(FILE* file, const frame_pacer& pacer) {
 int read_present_log(FILE* file, present_log& log, present_log_summary& summary) {
     summary = present_log_summary{};
     log.count = 0;
+    log.unrecorded = 0;
     char line[256];
     if (!std::fgets(line, sizeof line, file) || std::strncmp(line, log_mark, std::strlen(log_mark)) != 0)
         return 0;
@@ -50,8 +52,10 @@ int read_present_log(FILE* file, present_log& log, present_log_summary& summary)
             return 0;
         at += used;
     }
-    if (summary.ticks_per_second == 0 || summary.intro_end > UINT32_MAX) return 0;
+    if (summary.ticks_per_second == 0 || summary.intro_end > UINT32_MAX || summary.unrecorded > UINT32_MAX)
+        return 0;
     log.intro_end = static_cast<uint32_t>(summary.intro_end);
+    log.unrecorded = static_cast<uint32_t>(summary.unrecorded);
     uint64_t begun = 0;
     uint64_t shown = 0;
     int read = 0;

@@ -15,7 +15,8 @@ struct present_log_summary {
     uint64_t restarts;
     uint64_t locks_taken;
     uint64_t locks_dropped;
-    uint64_t intro_end;  // the first frame after the intro, 0 if it did not end
+    uint64_t unrecorded;  // frames after the log was full
+    uint64_t intro_end;   // the first frame after the intro, 0 if it did not end
 };
 
 // Returns 1 when everything was written.

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "host/pacing/display_lock.h"
+#include "hw/timing.h"
+
 namespace {
 
 constexpr uint32_t most_counted_hold = 16;

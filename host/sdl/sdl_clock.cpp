@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "host/pacing/frame_clock.h"
+#include "host/pacing/wake_margin.h"
 #include "host/sdl/sdl_backend.h"
 #include "platform/platform.h"
 

@@ -20,7 +20,7 @@ void platform_destroy_window() { web_destroy_window(); }
 int platform_drain_messages() { return web_drain(); }
 
 void platform_present() {
-    web_present(frame_buffer, current_picture() == picture_kind::whole_display, !intro_still_playing());
+    web_present(frame_buffer, current_picture() == picture_kind::whole_display, !intro_playing());
 }
 
 // The page asks where the picture goes on a whole screen (in device pixels),

@@ -9,7 +9,7 @@
 #include <dwmapi.h>
 #include <mmsystem.h>
 
-#include "host/pacing/frame_clock.h"
+#include "host/pacing/wake_margin.h"
 #include "host/win32/win32_window.h"
 #include "platform/platform.h"
 

@@ -7,11 +7,15 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
+#include "host/pacing/display_lock.h"
+#include "host/pacing/display_wait_trust.h"
 #include "host/pacing/frame_pacer.h"
 #include "host/pacing/present_log_file.h"
 #include "host/pacing/present_replay.h"
 #include "host/pacing/simulated_display.h"
+#include "host/pacing/wake_margin.h"
 
 namespace {
 
@@ -55,14 +59,19 @@ TEST(frame_clock, starts_again_only_when_more_than_two_periods_behind) {
     for (const row r : {row{0, false}, row{period, false}, row{2 * period, false}, row{2 * period + 1, true},
                         row{5000000000ull, true}}) {
         SCOPED_TRACE(r.late);
-        frame_clock clock{};
+        frame_clock clock{7, 8, 9, 10};  // whatever a previous run left
         frame_clock_start(clock, tps, 0);
+        EXPECT_EQ(clock.frame, 0u);
+        EXPECT_EQ(clock.restarts, 0u);
         const uint64_t due = frame_clock_due(clock, 1);
         const uint64_t next = frame_clock_next(clock, due + r.late);
         if (r.restarts) {
             EXPECT_EQ(next, due + r.late) << "due at once, from now";
             EXPECT_EQ(clock.restarts, 1u);
             EXPECT_EQ(frame_clock_next(clock, next), next + exact_due(0, 1, tps)) << "then one period later";
+            frame_clock_resync(clock, 77);
+            EXPECT_EQ(clock.restarts, 1u) << "a resync keeps the count";
+            EXPECT_EQ(frame_clock_next(clock, 77), 77 + exact_due(0, 1, tps));
         } else {
             EXPECT_EQ(next, due) << "kept to the schedule";
             EXPECT_EQ(clock.restarts, 0u);
@@ -173,6 +182,11 @@ run_result run_frames(const sim_display& display, uint32_t count, uint32_t pause
     return result;
 }
 
+// k while the display lock paces, else 0.
+uint32_t locked_refreshes(const frame_pacer& pacer) {
+    return pacer.mode == pacer_mode::display_lock ? pacer.lock.refreshes : 0;
+}
+
 sim_display honest(uint32_t millihertz) { return {millihertz, millihertz, sim_wait::honest, 0, 777777}; }
 
 TEST(frame_pacer, locks_to_displays_at_a_multiple_of_the_rate_without_an_uneven_hold) {
@@ -181,7 +195,7 @@ TEST(frame_pacer, locks_to_displays_at_a_multiple_of_the_rate_without_an_uneven_
         const sim_display display = honest(millihertz);
         const run_result run = run_frames(display, frames);
         const uint32_t k = display_lock_refreshes(millihertz);
-        EXPECT_EQ(run.pacer.lock_refreshes, k);
+        EXPECT_EQ(locked_refreshes(run.pacer), k);
         EXPECT_EQ(run.pacer.locks_dropped, 0u);
         EXPECT_EQ(run.holds.uneven, 0u);
         EXPECT_EQ(run.holds.usual, k);
@@ -210,7 +224,7 @@ TEST(frame_pacer, keeps_the_handhelds_exact_rate_where_the_display_cannot_carry_
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         const run_result run = run_frames(r.display, frames);
-        EXPECT_EQ(run.pacer.lock_refreshes, 0u);
+        EXPECT_EQ(locked_refreshes(run.pacer), 0u);
         EXPECT_EQ(sim_display_wait_on(), 0) << "the display's wait is off again";
         EXPECT_EQ(run.pacer.clock.restarts, 0u);
         // Frames shown exactly when due, frame 1 to frame 2000.
@@ -275,14 +289,14 @@ TEST(frame_pacer, judges_the_display_again_when_it_changes_and_drops_waits_that_
         }
     };
     run(100);
-    EXPECT_EQ(pacer.lock_refreshes, 1u);
+    EXPECT_EQ(locked_refreshes(pacer), 1u);
     sim_change_display(honest(144000));  // moved to a 144 Hz screen
     run(100);
-    EXPECT_EQ(pacer.lock_refreshes, 0u);
+    EXPECT_EQ(locked_refreshes(pacer), 0u);
     EXPECT_EQ(sim_display_wait_on(), 0);
     sim_change_display(honest(120000));  // and on to a 120 Hz one
     run(100);
-    EXPECT_EQ(pacer.lock_refreshes, 2u);
+    EXPECT_EQ(locked_refreshes(pacer), 2u);
     EXPECT_EQ(pacer.locks_taken, 2u);
     // The waits stop waiting (a compositor that stops syncing): the lock goes
     // within a window of frames, and no frame comes sooner than half a
@@ -290,11 +304,55 @@ TEST(frame_pacer, judges_the_display_again_when_it_changes_and_drops_waits_that_
     sim_change_display({120000, 120000, sim_wait::instant, 0, 0});
     const uint32_t before = shown_log.count;
     run(static_cast<uint32_t>(pacer_lock_window) + 10);
-    EXPECT_EQ(pacer.lock_refreshes, 0u);
+    EXPECT_EQ(locked_refreshes(pacer), 0u);
     EXPECT_EQ(pacer.locks_dropped, 1u);
     EXPECT_EQ(sim_display_wait_on(), 0);
     for (uint32_t i = before + 1; i < shown_log.count; ++i)
         EXPECT_GE(shown_log.shown[i] - shown_log.shown[i - 1], 2 * 8333333 - 8333333 / 2 - 1) << i;
+}
+
+TEST(frame_pacer, logs_the_presents_start_and_counts_the_frames_past_the_logs_end) {
+    constexpr uint64_t before_present = 1500000;
+    constexpr uint64_t present_ns = 500000;
+    struct row {
+        const char* name;
+        sim_display display;
+        int presenting;     // the loop says when its present begins
+        uint64_t expected;  // shown - begun, in ns; 0: the refresh that showed it
+    };
+    const row rows[] = {
+        {"the present's start", {75000, 75000, sim_wait::honest, 0, 0}, 1, before_present},
+        {"no present's start: when the frame was done",
+         {75000, 75000, sim_wait::honest, 0, 0},
+         0,
+         before_present + present_ns},
+        {"under the display lock: the refresh", honest(60000), 1, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sim_reset(r.display, 1000000000);
+        frame_pacer pacer;
+        pacer_start(pacer, sim_ops(), &shown_log);
+        const uint32_t count = static_cast<uint32_t>(present_log_capacity) + 5;
+        for (uint32_t frame = 0; frame < count; ++frame) {
+            sim_work(before_present);
+            if (r.presenting) pacer_presenting(pacer);
+            sim_work(present_ns);
+            pacer_next_frame(pacer);
+        }
+        ASSERT_EQ(shown_log.count, present_log_capacity) << "the log holds the run's first frames";
+        EXPECT_EQ(shown_log.unrecorded, 5u) << "and counts the ones after them";
+        for (uint32_t i = 0; i < shown_log.count; i += 997) {
+            if (r.expected) {
+                EXPECT_EQ(shown_log.shown[i] - shown_log.begun[i], r.expected) << i;
+            } else {
+                EXPECT_EQ(shown_log.shown[i],
+                          sim_refresh_time(r.display, sim_refresh_at_or_after(r.display, shown_log.shown[i])))
+                    << i;
+                EXPECT_GE(shown_log.shown[i] - shown_log.begun[i], before_present + present_ns) << i;
+            }
+        }
+    }
 }
 
 // ---- holds on a display, and the log's file
@@ -346,8 +404,10 @@ TEST(present_log_file, reads_back_what_it_wrote_and_refuses_what_it_did_not) {
     pacer.log = &log;
     pacer.clock.ticks_per_second = 10000000;
     pacer.clock.restarts = 2;
-    pacer.locks_taken = 1;
+    pacer.locks_taken = 4;
+    pacer.locks_dropped = 3;
     log.count = 3;
+    log.unrecorded = 70000;
     log.intro_end = 2;
     const uint64_t times[3][2] = {{5, 10}, {170000, 170010}, {340000, 18446744073709551615ull}};
     for (int i = 0; i < 3; ++i) {
@@ -364,7 +424,10 @@ TEST(present_log_file, reads_back_what_it_wrote_and_refuses_what_it_did_not) {
     std::fclose(file);
     EXPECT_EQ(summary.ticks_per_second, 10000000u);
     EXPECT_EQ(summary.restarts, 2u);
-    EXPECT_EQ(summary.locks_taken, 1u);
+    EXPECT_EQ(summary.locks_taken, 4u);
+    EXPECT_EQ(summary.locks_dropped, 3u);
+    EXPECT_EQ(summary.unrecorded, 70000u);
+    EXPECT_EQ(back.unrecorded, 70000u);
     EXPECT_EQ(back.intro_end, 2u);
     ASSERT_EQ(back.count, 3u);
     for (int i = 0; i < 3; ++i) {
@@ -372,19 +435,37 @@ TEST(present_log_file, reads_back_what_it_wrote_and_refuses_what_it_did_not) {
         EXPECT_EQ(back.shown[i], times[i][1]);
     }
 
-    for (const char* text :
-         {"", "1 2\n", "# orvalis present log: ticks_per_second 0 restarts 0 locks 0 dropped 0 intro_end 0\n",
-          "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 intro_end 0\n",
-          "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 intro_end 0\n1 2\n3\n",
-          "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 intro_end 0\n1 x\n"}) {
-        SCOPED_TRACE(text);
+    const std::string head =
+        "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 unrecorded 0";
+    std::string too_many = head + " intro_end 0\n";
+    for (size_t i = 0; i <= present_log_capacity; ++i) too_many += "1 2\n";
+    for (const std::string& text :
+         {std::string{}, std::string{"1 2\n"},
+          std::string{"# orvalis present log: ticks_per_second 0 restarts 0 locks 0 dropped 0 unrecorded 0 "
+                      "intro_end 0\n"},
+          std::string{
+              "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 unrecorded 0 intro_end 0\n"},
+          std::string{
+              "# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 intro_end 0\n"},
+          head + " intro_end 4294967296\n",
+          std::string{"# orvalis present log: ticks_per_second 10 restarts 0 locks 0 dropped 0 unrecorded "
+                      "4294967296 intro_end 0\n"},
+          head + " intro_end 0\n1 2\n3\n", head + " intro_end 0\n1 x\n", too_many}) {
+        SCOPED_TRACE(text.substr(0, 120));
         FILE* bad = std::tmpfile();
         ASSERT_NE(bad, nullptr);
-        std::fputs(text, bad);
+        std::fputs(text.c_str(), bad);
         std::rewind(bad);
         EXPECT_EQ(read_present_log(bad, back, summary), 0);
         std::fclose(bad);
     }
+    // The same header with a frame line reads.
+    FILE* good = std::tmpfile();
+    ASSERT_NE(good, nullptr);
+    std::fputs((head + " intro_end 0\n1 2\n").c_str(), good);
+    std::rewind(good);
+    EXPECT_EQ(read_present_log(good, back, summary), 1);
+    std::fclose(good);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "host/pacing/present_log_file.h"
 #include "host/pacing/present_replay.h"
+#include "hw/timing.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(summary.restarts),
                 static_cast<unsigned long long>(summary.locks_taken),
                 static_cast<unsigned long long>(summary.locks_dropped));
+    if (summary.unrecorded)
+        std::printf("the log was full after %u frames: %llu frames after them are not in it\n",
+                    static_cast<unsigned>(present_log_capacity),
+                    static_cast<unsigned long long>(summary.unrecorded));
     std::printf("frame rate: %.4f Hz, fitted (%+.0f ppm against the handheld's %.4f Hz)\n", rate,
                 (rate / handheld - 1.0) * 1e6, handheld);
     if (run.intro_end > 1 && run.intro_end <= n) {
