@@ -10,16 +10,8 @@ extern SDL_Window* main_window;
 // Starts SDL's video subsystem once. 1 when a display is available.
 int sdl_video_ready();
 
-// The main window's renderer, else null.
-SDL_Renderer* sdl_renderer();
-
 // Draws frame_buffer over the main window's whole client area and presents it.
 void sdl_present_frame();
-// Presents the last frame uploaded again (for the display's wait).
-void sdl_show_frame();
-
-// The frame clock's display wait (sdl_clock.cpp): 1 while vsync is on.
-int sdl_display_wait_on();
 
 // Handles the pending window-system events that ask for a repaint, leaving
 // every other event (a quit above all) queued for the frame loop's drain.

@@ -1,17 +1,16 @@
-// The frame clock's time and waits on SDL2: the performance counter; an
+// The frame clock's time and sleeps on SDL2: the performance counter, and an
 // absolute sleep of the monotonic clock to just before the frame is due (by
-// the sleeps' own measured lateness), then a short spin; the display's
-// refresh rate; vsync for the display lock.
+// the sleeps' own measured lateness), then a short spin.
+#include <SDL.h>
+
 #include <cerrno>
 #include <ctime>
 
 #include "host/pacing/wake_margin.h"
-#include "host/sdl/sdl_backend.h"
 #include "platform/platform.h"
 
 namespace {
 
-int display_wait_on;
 wake_margin margin;
 
 // Sleeps for about `ticks` of the performance counter.
@@ -48,29 +47,4 @@ void platform_wait_until(uint64_t due) {
     }
     while (SDL_GetPerformanceCounter() < due) {
     }
-}
-
-// The desktop mode of the display that shows most of the window; SDL looks
-// it up again as the window moves, and a mode change updates it.
-uint32_t platform_refresh_millihertz() {
-    if (!main_window) return 0;
-    const int display = SDL_GetWindowDisplayIndex(main_window);
-    SDL_DisplayMode mode{};
-    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 0;
-    return static_cast<uint32_t>(mode.refresh_rate) * 1000;
-}
-
-int platform_display_wait(int on) {
-    if (!sdl_renderer() || SDL_RenderSetVSync(sdl_renderer(), on) != 0) {
-        display_wait_on = 0;
-        return 0;
-    }
-    display_wait_on = on;
-    return 1;
-}
-
-int sdl_display_wait_on() { return display_wait_on; }
-
-void platform_wait_refresh() {
-    if (display_wait_on) sdl_show_frame();
 }

@@ -21,7 +21,12 @@ struct bound_key {
 };
 constexpr int key_count = sizeof keyboard_buttons / sizeof keyboard_buttons[0];
 bound_key bound_keys[key_count];
-constexpr SDL_Scancode picture_switch_scancode = sdl_key_at_place(picture_switch_key).scancode;
+// The picture switch follows its key events by keycode, as fullscreen's keys
+// do (XWayland's virtual keymaps give the F-keys other scancodes): held from
+// its press to its release, and a press seen by the next poll even when the
+// release came in the same drain.
+bool picture_switch_down;
+bool picture_switch_pressed;
 
 // The pads in use, by SDL's instance id; a fixed number of places.
 constexpr int max_pads = 8;
@@ -121,13 +126,22 @@ void sdl_start_controllers() {
 void sdl_events_drained() { events_drained = true; }
 
 void sdl_input_event(const SDL_Event& event) {
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+        sdl_is_key(event.key.keysym.sym, picture_switch_key)) {
+        picture_switch_down = event.type == SDL_KEYDOWN;
+        if (picture_switch_down) picture_switch_pressed = true;
+    }
+    // A key released while another window has the focus sends no event here.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        picture_switch_down = false;
     if (event.type == SDL_KEYMAPCHANGED) sdl_map_keys();
     if (event.type == SDL_CONTROLLERDEVICEADDED) open_pad(event.cdevice.which);
     if (event.type == SDL_CONTROLLERDEVICEREMOVED) close_pad(event.cdevice.which);
 }
 
 uint16_t platform_buttons_held() {
-    if (!sdl_video_ready()) return 0;
+    // The keyboard's state exists once the window's video subsystem runs.
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
     uint16_t held = 0;
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
@@ -141,9 +155,9 @@ uint16_t platform_buttons_held() {
             if (k.start_guarded) down = enter_counts(fullscreen_enter, down, alt);
             if (down) held |= k.button;
         }
-        if (picture_switch_scancode < count && state[picture_switch_scancode])
-            held |= platform_picture_switch;
     }
+    if (picture_switch_down || picture_switch_pressed) held |= platform_picture_switch;
+    picture_switch_pressed = false;
     // Before the first frame's drain (the boot's poll) nothing has brought
     // the pads' state up to date; after it every drain does.
     if (controllers_ready == 1 && !events_drained) SDL_GameControllerUpdate();

@@ -1,5 +1,6 @@
 // The main window, its event drain and the presentation of frame_buffer, on
-// SDL2.
+// SDL2, with the display's refresh rate and its wait (vsync), which presents
+// the frames while the display lock paces them.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,8 @@ constexpr int client_height = product_client_height;
 
 SDL_Renderer* renderer;
 SDL_Texture* texture;
-int video_state;  // 0 not tried, 1 ready, -1 failed
+int video_state;      // 0 not tried, 1 ready, -1 failed
+int display_wait_on;  // 1 while vsync is on: the display's wait shows the frames
 
 // 1 when the renderer is OpenGL drawn by a software rasteriser (as on a
 // virtual display or a machine without a GPU driver): there SDL's own
@@ -234,16 +236,10 @@ int minimised() { return main_window && (SDL_GetWindowFlags(main_window) & SDL_W
 
 }  // namespace
 
-SDL_Renderer* sdl_renderer() { return renderer; }
-
 void sdl_present_frame() {
     if (!texture) return;
     upload_frame();
     show_texture();
-}
-
-void sdl_show_frame() {
-    if (texture) show_texture();
 }
 
 int platform_drain_messages() {
@@ -276,10 +272,34 @@ void sdl_service_exposures() {
     if (exposed) sdl_present_frame();
 }
 
+// One rule for showing frames: while the display's wait paces them (vsync
+// on), the wait for the refresh presents the frame; otherwise the present does.
 void platform_present() {
     sdl_fullscreen_frame_tick();
     if (!texture) return;
     upload_frame();
-    // While the display paces the frames, the wait for its refresh shows them.
-    if (!sdl_display_wait_on()) show_texture();
+    if (!display_wait_on) show_texture();
+}
+
+int platform_display_wait(int on) {
+    if (!renderer || SDL_RenderSetVSync(renderer, on) != 0) {
+        display_wait_on = 0;
+        return 0;
+    }
+    display_wait_on = on;
+    return 1;
+}
+
+void platform_wait_refresh() {
+    if (display_wait_on && texture) show_texture();
+}
+
+// The desktop mode of the display that shows most of the window; SDL looks
+// it up again as the window moves, and a mode change updates it.
+uint32_t platform_refresh_millihertz() {
+    if (!main_window) return 0;
+    const int display = SDL_GetWindowDisplayIndex(main_window);
+    SDL_DisplayMode mode{};
+    if (display < 0 || SDL_GetDesktopDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) return 0;
+    return static_cast<uint32_t>(mode.refresh_rate) * 1000;
 }

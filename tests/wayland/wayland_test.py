@@ -2,8 +2,9 @@
 """The SDL2 program under a headless Wayland compositor (sway), natively
 (SDL_VIDEODRIVER=wayland) and through XWayland, at output scales 1 and 2:
 the window at the desktop's scale, the picture equal to the headless run's,
-F11 in and out of fullscreen at the fullscreen shape, Enter skipping the
-intro, the chooser's answer taken, and closing ending the program.
+F2 to the whole display and back, F11 in and out of fullscreen at the
+fullscreen shape, Enter skipping the intro, the chooser's answer taken, and
+closing ending the program.
 
 usage: wayland_test.py CASE --program PATH --rom PATH --capture PATH
 cases: native-1, native-2, xwayland-1, xwayland-2, native-cancel
@@ -20,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
-from xharness import (BLACK_DIGEST, WORDS, Image, expect, read_state_log, run_capture, run_case,  # noqa: E402
+from xharness import (BLACK_DIGEST, WORDS, Image, expect, picture_timeline, run_capture, run_case,  # noqa: E402
                       shquote, stop_process, wait_for)
 
 MAIN_TITLE = WORDS["product_window_title"]
@@ -122,14 +123,17 @@ class Sway:
 
 def intro_pictures(args, work):
     """The digests of every picture the headless run shows in the intro but
-    black (any of them may be on the screen when a screenshot is taken)."""
-    log = os.path.join(work, "state.csv")
-    length = run_capture(args.capture, "--rom", args.rom, "--trust-image", "--intro-length").strip()
-    run_capture(args.capture, "--rom", args.rom, "--trust-image", "--frames", length, "--state-log", log)
-    pictures = {r["digest"] for r in read_state_log(log)}
+    black (any of them may be on the screen when a screenshot is taken), in
+    the sprite layer; those of the whole display that the sprite layer never
+    shows; and those of the sprite layer that the whole display never shows."""
+    length = int(run_capture(args.capture, "--rom", args.rom, "--trust-image", "--intro-length").strip())
+    rows, whole = picture_timeline(args.capture, args.rom, length, os.path.join(work, "capture"))
+    pictures = {r["digest"] for r in rows}
     pictures.discard(BLACK_DIGEST)
-    expect(pictures, "the capture shows nothing")
-    return pictures
+    whole_only = set(whole.values()) - pictures - {BLACK_DIGEST}
+    sprites_only = pictures - set(whole.values())
+    expect(pictures and whole_only and sprites_only, "the capture shows nothing")
+    return pictures, whole_only, sprites_only
 
 
 def shown(shot, area, pictures, block):
@@ -143,7 +147,7 @@ def shown(shot, area, pictures, block):
 
 def play(args, work, scale, native):
     what = f"{'natively' if native else 'through XWayland'} at scale {scale}"
-    pictures = intro_pictures(args, work)
+    pictures, whole_only, sprites_only = intro_pictures(args, work)
     sway = Sway(work, scale)
     program = None
     try:
@@ -180,6 +184,13 @@ def play(args, work, scale, native):
         block = 4 * scale if native or scale == 1 else None
         wait_for(f"a picture of the intro in the window {what}",
                  lambda: shown(sway.screenshot(), physical, pictures, block), 20, 0.05)
+        # F2 shows the whole display, and again the sprite layer.
+        sway.key("F2")
+        wait_for(f"the whole display after F2 {what}",
+                 lambda: shown(sway.screenshot(), physical, whole_only, block), 20, 0.05)
+        sway.key("F2")
+        wait_for(f"the sprite layer after F2 again {what}",
+                 lambda: shown(sway.screenshot(), physical, sprites_only, block), 20, 0.05)
 
         (width, height), fullscreen = OUTPUTS[scale]
         if not native:
