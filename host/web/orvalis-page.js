@@ -197,12 +197,20 @@
   for (const type of ['fullscreenchange', 'webkitfullscreenchange']) document.addEventListener(type, fitFullscreen);
   window.addEventListener('resize', fitFullscreen);
   let wakeLock = null;
+  let wakeLockAsked = false;  // asked for, not yet granted or refused
   const keepAwake = () => {
-    if (!navigator.wakeLock || wakeLock || document.hidden) return;
+    if (!navigator.wakeLock || wakeLock || wakeLockAsked || document.hidden) return;
+    wakeLockAsked = true;
     navigator.wakeLock.request('screen').then((lock) => {
+      wakeLockAsked = false;
+      // The intro may have stopped playing (or the program ended) while the lock was on its way.
+      if (!running || introEnded) {
+        lock.release().catch(() => {});
+        return;
+      }
       wakeLock = lock;
       lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
-    }).catch(() => {});  // refused (no permission, battery saver): the screen may dim
+    }, () => { wakeLockAsked = false; });  // refused (no permission, battery saver): the screen may dim
   };
   const letSleep = () => {
     if (wakeLock) wakeLock.release().catch(() => {});

@@ -763,15 +763,17 @@ cases.browser_shortcuts = async () => {
 
 // A stand-in screen wake lock that records what the page asks of it
 // (headless Chromium has no screen to keep awake) in window.wakeLockLog.
-const standInWakeLock = (context) => context.addInitScript(() => {
+// A late one grants the lock only when the test calls window.grantWakeLock().
+const standInWakeLock = (context, late = false) => context.addInitScript((grantLate) => {
   window.wakeLockLog = [];
   Object.defineProperty(navigator, 'wakeLock', { value: { request: (type) => {
     window.wakeLockLog.push(`request ${type}`);
     const sentinel = new EventTarget();
     sentinel.release = () => { window.wakeLockLog.push('release'); return Promise.resolve(); };
-    return Promise.resolve(sentinel);
+    if (!grantLate) return Promise.resolve(sentinel);
+    return new Promise((grant) => { window.grantWakeLock = () => grant(sentinel); });
   } } });
-});
+}, late);
 
 // Fullscreen of the play area where the browser offers it (and no button
 // where it does not), and a screen wake lock while the frames run, released
@@ -925,10 +927,12 @@ cases.frame_clock_unlimited = async () => {
 // The screen is kept awake while the intro plays and let sleep once it no
 // longer does, for the rest of the run: after its end (here skipped: black
 // for good), and after a soft reset (a mode this program does not hold: the
-// picture stays frozen). A page shown again does not ask for it again.
+// picture stays frozen). A lock the browser grants only after the intro has
+// stopped playing is let go as it arrives. A page shown again does not ask
+// for it again.
 cases.wake_lock_intro = async () => {
-  const open = () => openPage(async (context) => {
-    await standInWakeLock(context);
+  const open = (late) => openPage(async (context) => {
+    await standInWakeLock(context, late);
     await context.addInitScript(() => {
       let hidden = false;
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
@@ -938,26 +942,38 @@ cases.wake_lock_intro = async () => {
       };
     });
   });
-  const endings = {
-    'the intro skipped': async (page) => {
-      await page.keyboard.down('Enter');
-      await sleep(120);
-      await page.keyboard.up('Enter');
-    },
-    'a soft reset': async (page) => {
-      for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.down(key);
-      await sleep(120);
-      for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.up(key);
-    },
+  const skip = async (page) => {
+    await page.keyboard.down('Enter');
+    await sleep(120);
+    await page.keyboard.up('Enter');
   };
-  for (const [ending, end] of Object.entries(endings)) {
-    const page = await open();
+  const softReset = async (page) => {
+    for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.down(key);
+    await sleep(120);
+    for (const key of ['x', 'z', 'Backspace', 'Enter']) await page.keyboard.up(key);
+  };
+  const endings = [
+    { ending: 'the intro skipped', end: skip, late: false },
+    { ending: 'a soft reset', end: softReset, late: false },
+    { ending: 'the intro skipped before the lock was granted', end: skip, late: true },
+  ];
+  for (const { ending, end, late } of endings) {
+    const page = await open(late);
     const lockLog = () => page.evaluate(() => window.wakeLockLog.join(','));
     await chooseFile(page, path.join(webDir, 'orvalis-demo.gba'));
     await waitFor('a frame of the first text scene', async () => reference.firstScene.has(await canvasDigest(page)),
                   15000, 10);
     expect(await lockLog() === 'request screen', `while the intro plays the wake lock saw ${await lockLog()}`);
     await end(page);
+    if (late) {
+      // The intro no longer plays (the canvas stops changing) before the lock arrives.
+      await waitFor(`the picture still after ${ending}`, async () => {
+        const before = await canvasDigest(page);
+        await sleep(300);
+        return before === await canvasDigest(page);
+      }, 5000, 20);
+      await page.evaluate(() => window.grantWakeLock());
+    }
     await waitFor(`the screen let sleep after ${ending}`, async () => (await lockLog()) === 'request screen,release',
                   5000, 20);
     await page.evaluate(() => { window.fakeHidden(true); window.fakeHidden(false); });
