@@ -30,11 +30,54 @@ function(orvalis_cxx_literal text var)
   set(${var} "\"${_escaped}\"" PARENT_SCOPE)
 endfunction()
 
-# Writes CONTENT to the generated header NAME (a path under the generated
-# folder), touching it only when it changes, so that nothing rebuilds for nothing.
+# Writes CONTENT to the generated file NAME (a path under the generated
+# folder, or an absolute path), touching it only when it changes, so that
+# nothing rebuilds for nothing.
 function(orvalis_write_generated name content)
-  set(_path ${ORVALIS_GENERATED_DIR}/${name})
+  if(IS_ABSOLUTE ${name})
+    set(_path ${name})
+  else()
+    set(_path ${ORVALIS_GENERATED_DIR}/${name})
+  endif()
   file(WRITE ${_path}.new "${content}")
   file(COPY_FILE ${_path}.new ${_path} ONLY_IF_DIFFERENT)
   file(REMOVE ${_path}.new)
 endfunction()
+
+# Facts written once in a JSON file of whole numbers grouped by their C++
+# type ({"uint16_t": {"name": 1, ...}, "int": {...}}): the generated header
+# HEADER (under the generated folder) declares each as
+# `constexpr type name = value;`, ORVALIS_FACT_<name> holds each value for
+# the build's other files (the page) and ORVALIS_FACT_NAMES lists the names.
+set(_orvalis_fact_types uint16_t uint32_t int)
+macro(orvalis_json_facts file header)
+  orvalis_read_json(${file} _facts_json)
+  file(RELATIVE_PATH _facts_source ${PROJECT_SOURCE_DIR} ${file})
+  set(_facts_header "// Written by the build from ${_facts_source}; edit that file.\n#pragma once\n\n#include <cstdint>\n\n")
+  string(JSON _facts_type_count LENGTH "${_facts_json}")
+  math(EXPR _facts_last_type "${_facts_type_count} - 1")
+  foreach(_facts_t RANGE ${_facts_last_type})
+    string(JSON _facts_type MEMBER "${_facts_json}" ${_facts_t})
+    if(NOT _facts_type IN_LIST _orvalis_fact_types)
+      message(FATAL_ERROR "${_facts_source}: \"${_facts_type}\" is not one of ${_orvalis_fact_types}")
+    endif()
+    string(JSON _facts_count LENGTH "${_facts_json}" ${_facts_type})
+    math(EXPR _facts_last "${_facts_count} - 1")
+    foreach(_facts_i RANGE ${_facts_last})
+      string(JSON _facts_name MEMBER "${_facts_json}" ${_facts_type} ${_facts_i})
+      string(JSON _facts_value GET "${_facts_json}" ${_facts_type} ${_facts_name})
+      if(NOT _facts_name MATCHES "^[a-z][a-z0-9_]*$" OR NOT _facts_value MATCHES "^[0-9]+$")
+        message(FATAL_ERROR "${_facts_source}: ${_facts_name} is not a name with a whole number")
+      endif()
+      if(_facts_type STREQUAL "int")
+        set(_facts_literal ${_facts_value})
+      else()
+        math(EXPR _facts_literal "${_facts_value}" OUTPUT_FORMAT HEXADECIMAL)
+      endif()
+      string(APPEND _facts_header "constexpr ${_facts_type} ${_facts_name} = ${_facts_literal};\n")
+      set(ORVALIS_FACT_${_facts_name} ${_facts_value})
+      list(APPEND ORVALIS_FACT_NAMES ${_facts_name})
+    endforeach()
+  endforeach()
+  orvalis_write_generated(${header} "${_facts_header}")
+endmacro()

@@ -3,16 +3,11 @@
 
 #include <cstdint>
 
-constexpr uint16_t button_a = 0x0001;
-constexpr uint16_t button_b = 0x0002;
-constexpr uint16_t button_select = 0x0004;
-constexpr uint16_t button_start = 0x0008;
-constexpr uint16_t button_right = 0x0010;
-constexpr uint16_t button_left = 0x0020;
-constexpr uint16_t button_up = 0x0040;
-constexpr uint16_t button_down = 0x0080;
-constexpr uint16_t button_r = 0x0100;
-constexpr uint16_t button_l = 0x0200;
-constexpr uint16_t buttons_all = 0x03FF;
+// The button bits (button_a ... button_l) are written once in hw/handheld.json.
+#include "hw/handheld_facts.h"
+
+constexpr uint16_t buttons_all = button_a | button_b | button_select | button_start | button_right |
+                                 button_left | button_up | button_down | button_r | button_l;
+static_assert(buttons_all == 0x03FF, "the ten buttons are KEYINPUT's bits 0-9");
 
 void update_key_state();

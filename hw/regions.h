@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hw/handheld_facts.h"
+
 static_assert(std::endian::native == std::endian::little,
               "the regions are read and written as little-endian units");
 
@@ -21,8 +23,7 @@ constexpr uint32_t save_image_offset = 0x38000;  // in ewram
 constexpr uint32_t obj_palette_offset = 0x200;   // in palette_ram
 constexpr uint32_t obj_tiles_offset = 0x10000;   // in vram
 
-constexpr int screen_width = 240;
-constexpr int screen_height = 160;
+// screen_width and screen_height (240 x 160) are written once in hw/handheld.json.
 constexpr size_t frame_pixels = static_cast<size_t>(screen_width) * screen_height;
 constexpr size_t frame_bytes = frame_pixels * 4;
 

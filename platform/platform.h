@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/seam_facts.h"
+
 enum class window_open_result { ok, class_failed, window_failed };
 enum class message_owner { none, main_window };
 enum class message_kind { error, information, plain };
@@ -31,7 +33,7 @@ void platform_present();
 
 // Not a handheld button: the switch between the two pictures (F2, a pad's
 // right stick pressed, the page's own control), reported held beside them.
-constexpr uint16_t platform_picture_switch = 0x8000;
+// platform_picture_switch (0x8000) is written once in platform/seam.json.
 
 // The handheld's buttons held at this moment, by the keyboard or any game
 // controller: a mask of hw/keys.h's bits, 1 = held, with

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
+#include "rom/cartridge_facts.h"  // rom_expected_size (8 MiB), written once in rom/cartridge.json
 #include "rom/cartridge_map.h"
-
-constexpr uint32_t rom_expected_size = 0x800000;
 
 extern uint8_t* rom_image;  // the one heap block, or null
 extern uint32_t rom_size;   // 0x800000 while an image is held, else 0

@@ -241,10 +241,8 @@
   // The page's own words where the browser withholds what checking a
   // cartridge needs: its Web Crypto exists only in a secure context (https,
   // or a page served from this very computer).
-  const insecureCaption = 'Secure connection needed';
-  const insecureText = 'This page was opened over plain http from another computer, where the browser does not ' +
-    'let it check a cartridge image.\n\nOpen it over https, or on the computer that serves it ' +
-    '(http://localhost or http://127.0.0.1).';
+  const insecureCaption = orvalisWords.insecure_caption;
+  const insecureText = orvalisWords.insecure_text;
   const canCheck = () => Boolean(window.isSecureContext && globalThis.crypto && crypto.subtle);
 
   async function chooseFile() {
@@ -401,7 +399,7 @@
       if (fullscreen.element()) fullscreen.exit().catch(() => {});
       windowFrame.hidden = true;
       const note = $('ended');
-      note.textContent = `The program has ended (exit code ${code}). Reload the page to start it again.`;
+      note.textContent = orvalisWords.ended_text.replace('%d', String(code));
       note.hidden = false;
       document.body.dataset.exitCode = String(code);
     },

@@ -165,6 +165,8 @@ cases.play = async () => {
   await page.click('#close');
   const code = await waitFor('the ended state', () => exitCode(page));
   expect(code === '0', `exit code ${code} after closing, expected 0`);
+  const note = await page.evaluate(() => document.getElementById('ended').textContent);
+  expect(note === words.product_web_ended_text.replace('%d', '0'), `the page says "${note}" once it has ended`);
   await shot(page, 'ended');
   await closePage(page);
 };
@@ -1327,8 +1329,9 @@ cases.insecure_context = async () => {
     expect(!shown.chooser, 'the chooser opened');
     expect(/https/.test(shown.text) && /127\.0\.0\.1|localhost/.test(shown.text),
            `the box does not say what the page needs: ${JSON.stringify(shown)}`);
-    expect(!Object.values(words).includes(shown.text) && !/SHA-1|header|ROM was/.test(shown.text),
-           `the box makes a claim about a file: ${JSON.stringify(shown)}`);
+    expect(shown.caption === words.product_web_insecure_caption && shown.text === words.product_web_insecure_text,
+           `the box is not the page's own notice: ${JSON.stringify(shown)}`);
+    expect(!/SHA-1|header|ROM was/.test(shown.text), `the box makes a claim about a file: ${JSON.stringify(shown)}`);
     await shot(page, 'insecure-context');
     await page.keyboard.press('Enter');
     await expectMessage(page, noticeCaption, noticeText, 'information');
