@@ -13,7 +13,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
 from xharness import (BLACK_DIGEST, CONVERT, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Desk,  # noqa: E402,F401
-                      cpu_seconds,
+                      cpu_seconds, expect_playing_processor_share,
                       Failure, Image, die_with_parent, expect, expect_handheld_rate, merge_resources, pacing_report,
                       run_case,
                       seconds_to_play, picture_timeline, read_state_log, run_capture, scene_frames,

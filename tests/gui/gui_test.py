@@ -15,7 +15,7 @@ import sys
 import time
 
 from gui_harness import (BLACK_DIGEST, MEASURE_INTRO, PRESENT_LOG_VARIABLE, WORDS, Failure, Image, Session,
-                         cpu_seconds, expect, run_case,
+                         cpu_seconds, expect, expect_playing_processor_share, run_case,
                          shquote,
                          expect_handheld_rate, picture_timeline, read_state_log, run_capture, scene_frames,
                          seconds_to_play, wait_for, whole_intro_frames)
@@ -774,7 +774,11 @@ def case_frame_rate(session, args):
         print(f"minimised: {used * 1000:.0f} ms of processor time in 2 s")
         expect(used < 0.03, f"the minimised program used {used:.2f} s of processor time in 2 s")
         session.activate(window)
-    time.sleep(seconds_to_play(args.capture, args.rom))
+        time.sleep(0.5)
+        expect_playing_processor_share([session.program.pid], "the SDL2 program under Xvfb")
+        time.sleep(max(seconds_to_play(args.capture, args.rom) - 0.5 - 300 * 280896 / 16777216, 0))
+    else:
+        time.sleep(seconds_to_play(args.capture, args.rom))
     session.close(window)
     code = session.wait_exit()
     expect(code == 0, f"exit code {code} after closing the window, expected 0")

@@ -27,7 +27,11 @@ from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
 from Xlib.ext import record
 
 CONVERT = "/usr/bin/convert"
-SCREEN_WIDTH, SCREEN_HEIGHT = 240, 160
+# The picture's size, written once for the program and the page.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "hw", "handheld.json"),
+          encoding="utf-8") as _f:
+    _handheld = json.load(_f)["int"]
+SCREEN_WIDTH, SCREEN_HEIGHT = _handheld["screen_width"], _handheld["screen_height"]
 # Frames run past the end of the intro when a test wants the whole intro.
 AFTER_INTRO = 20
 
@@ -608,6 +612,40 @@ def seconds_to_play(capture, rom):
     intro and a second when measuring."""
     frames = intro_length(capture, rom) if MEASURE_INTRO else 300
     return frames * 0.0175 + 1.5  # a frame lasts under 17.5 ms at the handheld's rate
+
+
+# The most processor time a desktop program may use while it plays, as a
+# share of one core over 300 frames. Measured here: 5 % for the SDL2 program
+# under Xvfb, 7 % for the Windows program under Wine; a wait that spins
+# through the frame uses all of it (100 %).
+PLAYING_PROCESSOR_SHARE = 0.25
+
+
+def processes_named(name):
+    """The pids of the processes whose command line holds name."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    if name.encode() in f.read():
+                        pids.append(int(entry))
+            except OSError:
+                pass
+    return pids
+
+
+def expect_playing_processor_share(pids, what, frames=300):
+    """The processes together use at most PLAYING_PROCESSOR_SHARE of one core
+    over `frames` of the handheld's frames of playing."""
+    expect(pids, f"{what}: no process to measure")
+    before = sum(cpu_seconds(pid) for pid in pids)
+    started = time.monotonic()
+    time.sleep(frames * 280896 / 16777216)
+    share = (sum(cpu_seconds(pid) for pid in pids) - before) / (time.monotonic() - started)
+    print(f"{what}: {share * 100:.1f} % of one core while playing {frames} frames")
+    expect(share <= PLAYING_PROCESSOR_SHARE,
+           f"{what} used {share * 100:.0f} % of one core while playing (at most {PLAYING_PROCESSOR_SHARE * 100:.0f} %)")
 
 
 def expect_handheld_rate(release_dir, log, what):

@@ -21,7 +21,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
 from xharness import (PRESENT_LOG_VARIABLE, SCREEN_HEIGHT as HEIGHT, SCREEN_WIDTH as WIDTH, WORDS,  # noqa: E402
-                      BellWatch, Desk, Failure, differing_pixels, expect, expect_handheld_rate, frame_list,
+                      BellWatch, Desk, Failure, differing_pixels, expect, expect_handheld_rate,
+                      expect_playing_processor_share, frame_list, processes_named,
                       seconds_to_play, picture_digest, picture_timeline, read_state_log,
                       run_capture, scene_frames, wait_for, whole_intro_frames)
 
@@ -1033,7 +1034,11 @@ def test_frame_rate(args):
         main_window = wait_window(WINDOW_TITLE)
         rom = os.path.join(args.release_dir, "orvalis-demo.gba")
         type_path(wait_window(DIALOG_TITLE), rom)
-        time.sleep(seconds_to_play(os.path.join(args.release_dir, "orvalis-capture"), rom))
+        playing = seconds_to_play(os.path.join(args.release_dir, "orvalis-capture"), rom)
+        time.sleep(1)
+        # The Windows process runs as a Wine process whose command line names the program.
+        expect_playing_processor_share(processes_named("orvalis.exe"), "the Windows program under Wine")
+        time.sleep(max(playing - 1 - 300 * 280896 / 16777216, 0))
         close_and_expect_exit(program, Screen(), main_window)
     finally:
         program.stop()
