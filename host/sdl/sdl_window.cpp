@@ -8,6 +8,7 @@
 
 #include "host/picture_fit.h"
 #include "host/sdl/sdl_backend.h"
+#include "host/sdl/sdl_wayland.h"
 #include "hw/regions.h"
 #include "platform/platform.h"
 #include "platform/product.h"
@@ -189,10 +190,12 @@ void platform_show_window(int) {
     // SDL has no start-up show state to honour: the window is always shown.
     if (!main_window) return;
     SDL_ShowWindow(main_window);
+    sdl_wayland_start(main_window);
     fit_frame_in_usable_area();
 }
 
 void platform_destroy_window() {
+    sdl_wayland_end();
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (main_window) SDL_DestroyWindow(main_window);
@@ -218,6 +221,7 @@ void show_texture() {
         // A null destination is the whole output, whatever size the window has now.
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     }
+    sdl_wayland_before_present();
     SDL_RenderPresent(renderer);
 }
 
@@ -251,8 +255,16 @@ int platform_drain_messages() {
         handle_event(event);
     }
     // Minimised, nothing runs: the events are waited for until the window is
-    // back (or closed); the frame clock then starts again from now.
-    while (minimised() && SDL_WaitEvent(&event)) {
+    // back (or closed); the frame clock then starts again from now. Out of
+    // sight on native Wayland (no event says so) the same, until the
+    // compositor answers the last present again.
+    while (minimised()) {
+        if (!SDL_WaitEvent(&event)) break;
+        if (event.type == SDL_QUIT) return 0;
+        handle_event(event);
+    }
+    while (sdl_wayland_hidden()) {
+        if (!SDL_WaitEventTimeout(&event, 100)) continue;
         if (event.type == SDL_QUIT) return 0;
         handle_event(event);
     }

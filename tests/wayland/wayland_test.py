@@ -3,8 +3,9 @@
 (SDL_VIDEODRIVER=wayland) and through XWayland, at output scales 1 and 2:
 the window at the desktop's scale, the picture equal to the headless run's,
 F2 to the whole display and back, F11 in and out of fullscreen at the
-fullscreen shape, Enter skipping the intro, the chooser's answer taken, and
-closing ending the program.
+fullscreen shape, natively no frames made while the window is out of sight,
+Enter skipping the intro, the chooser's answer taken, and closing ending the
+program.
 
 usage: wayland_test.py CASE --program PATH --rom PATH --capture PATH
 cases: native-1, native-2, xwayland-1, xwayland-2, native-cancel
@@ -21,10 +22,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 
-from xharness import (BLACK_DIGEST, WORDS, Image, expect, picture_timeline, run_capture, run_case,  # noqa: E402
-                      shquote, stop_process, wait_for)
+from xharness import (BLACK_DIGEST, WORDS, Image, cpu_seconds, expect, picture_timeline, run_capture,  # noqa: E402
+                      run_case, shquote, stop_process, wait_for)
 
 MAIN_TITLE = WORDS["product_window_title"]
+# Out of sight the program makes no frames: it only wakes ten times a second
+# for its events (measured: 0 %; making frames here uses 30 %).
+HIDDEN_PROCESSOR_SHARE = 0.03
 NOBODY = 65534  # sway refuses to run as root; it and its X clients run as nobody
 WINDOW = WORDS["product_client_width"], WORDS["product_client_height"]
 # Each output's size in physical pixels, and where the fullscreen picture goes
@@ -209,6 +213,22 @@ def play(args, work, scale, native):
         wait_for(f"the window back at {WINDOW[0]} x {WINDOW[1]} {what}",
                  lambda: (sway.window(MAIN_TITLE) or (0, 0, 0, 0))[2:] == WINDOW, 10)
 
+        if native:
+            # Out of sight (sway's scratchpad), no event says so, but the compositor stops
+            # answering the presents: the program stops making frames until it is shown again.
+            sway.msg(f'[title="^{MAIN_TITLE}$"]', "move", "scratchpad")
+            time.sleep(1.5)
+            before = cpu_seconds(program.pid)
+            time.sleep(2)
+            hidden_share = (cpu_seconds(program.pid) - before) / 2
+            expect(hidden_share < HIDDEN_PROCESSOR_SHARE,
+                   f"out of sight {what} the program used {hidden_share * 100:.0f} % of one core")
+            sway.msg(f'[title="^{MAIN_TITLE}$"]', "scratchpad", "show")
+            rect = wait_for(f"the window shown again {what}", lambda: sway.window(MAIN_TITLE), 10)
+            area = tuple(v * scale for v in rect)
+            wait_for(f"the intro's picture again after the window was shown {what}",
+                     lambda: shown(sway.screenshot(), area, pictures, block), 20, 0.05)
+            print(f"{what}: out of sight {hidden_share * 100:.1f} % of one core, then playing again")
         sway.key("Return")
         rect = sway.window(MAIN_TITLE)
         area = tuple(v * scale for v in rect)
