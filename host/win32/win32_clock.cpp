@@ -2,11 +2,9 @@
 // high-resolution waitable timer to just before the frame is due (Windows 10
 // 1803 and later; older Windows get a 1 ms timer period and Sleep, held only
 // while the program runs), by the sleeps' own measured lateness, then a short
-// spin; the rate DWM composes at, and
-// DwmFlush as the wait for the display.
+// spin.
 #include <windows.h>
-// after windows.h, which they build on
-#include <dwmapi.h>
+// after windows.h, which it builds on
 #include <mmsystem.h>
 
 #include "host/pacing/wake_margin.h"
@@ -27,9 +25,6 @@ wake_margin margin;
 HANDLE timer;
 int timer_tried;
 int period_raised;
-int display_wait_on;
-int refresh_known;
-uint32_t refresh;
 
 LONGLONG counter() {
     LARGE_INTEGER now;
@@ -83,38 +78,4 @@ void win32_clock_end() {
     timer = nullptr;
     period_raised = 0;
     timer_tried = 0;
-}
-
-// The rate the desktop is composed at (DWM's timing since Windows 8 is the
-// whole desktop's, not a window's), asked once and again after a change of
-// the displays: the loop asks for it every frame.
-uint32_t platform_refresh_millihertz() {
-    if (refresh_known) return refresh;
-    refresh_known = 1;
-    refresh = 0;
-    DWM_TIMING_INFO timing{};
-    timing.cbSize = sizeof timing;
-    if (FAILED(DwmGetCompositionTimingInfo(nullptr, &timing)) || timing.rateRefresh.uiDenominator == 0)
-        return 0;
-    const ULONGLONG rate =
-        static_cast<ULONGLONG>(timing.rateRefresh.uiNumerator) * 1000 / timing.rateRefresh.uiDenominator;
-    refresh = rate > 0xFFFFFFFFull ? 0 : static_cast<uint32_t>(rate);
-    return refresh;
-}
-
-void win32_displays_changed() { refresh_known = 0; }
-
-int platform_display_wait(int on) {
-    BOOL composing = FALSE;
-    if (FAILED(DwmIsCompositionEnabled(&composing)) || !composing) {
-        display_wait_on = 0;
-        return 0;
-    }
-    display_wait_on = on;
-    return 1;
-}
-
-// StretchDIBits has drawn the frame; DWM shows it at its next composition.
-void platform_wait_refresh() {
-    if (display_wait_on) DwmFlush();
 }

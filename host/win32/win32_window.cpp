@@ -129,6 +129,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                 apply_suggested_rect(window, *reinterpret_cast<const RECT*>(lparam));
             }
             return 0;
+        case WM_WINDOWPOSCHANGED:  // moved, perhaps to another monitor
+            win32_window_moved(window);
+            return DefWindowProcA(window, message, wparam, lparam);
         case WM_DISPLAYCHANGE:
             win32_displays_changed();
             if (win32_fullscreen()) cover_monitor(window);
@@ -194,10 +197,4 @@ int platform_drain_messages() {
         DispatchMessageA(&message);
     }
     return 1;
-}
-
-void platform_present() {
-    if (!main_window) return;
-    fullscreen_frame_tick();
-    present_frame(main_window);
 }

@@ -43,7 +43,10 @@ int fullscreen_pointer_hidden();
 void fullscreen_frame_tick();
 
 // The frame clock (win32_clock.cpp): gives back its timer, and the 1 ms timer
-// period where older Windows needed it; the displays or their composition
-// changed, so their refresh rate is asked again.
+// period where older Windows needed it.
 void win32_clock_end();
+// The display (win32_display.cpp): the displays or their composition changed,
+// so the refresh rate is asked again; the window moved, which asks it again
+// when the move took it to another monitor.
 void win32_displays_changed();
+void win32_window_moved(HWND window);

@@ -912,6 +912,11 @@ def test_dpi(args):
                 expect(size == want, f"at {dpi} DPI the client area is {size[0]} x {size[1]}, "
                                      f"expected {want[0]} x {want[1]}")
                 type_path(wait_window(DIALOG_TITLE), reference.rom)
+                # The closed dialog's pixels are gone at once: within half a second of the choice
+                # the whole client area shows one of the program's frames (black or the intro's).
+                frames = set(reference.digests.values())
+                wait_for(f"a frame of the program's in the window within 0.5 s of the choice at {dpi} DPI",
+                         lambda: picture_digest(screen.sampled(main_window)) in frames, 0.5, 0.02)
                 # The second half of the first text scene: most of its text is shown.
                 scene = reference.scene_frames(0)
                 text = scene[len(scene) // 2:]
