@@ -1,6 +1,8 @@
-# Headers the build writes from the project's data files, into
-# ${ORVALIS_GENERATED_DIR} (on every target's include path).
-set(ORVALIS_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+# Headers the build writes from the project's data files, into the build
+# folder under the source folder's names (hw/handheld_facts.h beside the
+# build's hw/), which is on every target's include path: anything built
+# against the build folder finds them.
+set(ORVALIS_GENERATED_DIR ${CMAKE_BINARY_DIR})
 
 # Reads a JSON data file into VAR, and configures again when it changes.
 function(orvalis_read_json file var)
