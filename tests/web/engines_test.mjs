@@ -120,7 +120,18 @@ let pageUrl;
 let reference;
 let work;
 
-const digest = async (page) => BigInt('0x' + await page.run(canvasDigestScript));
+// The canvas's digest. WebKitWebDriver now and then cannot read back a
+// script's result ("Could not parse script result", once in many runs of the
+// polls here); the script only reads the canvas, so it is asked again.
+const digest = async (page) => {
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      return BigInt('0x' + await page.run(canvasDigestScript));
+    } catch (error) {
+      if (attempt === 3 || !/Could not parse script result/.test(String(error && error.message))) throw error;
+    }
+  }
+};
 const chooserOpen = (page) => waitFor('the chooser', () => page.run("return !!document.querySelector('#chooser[open]');"),
                                       20000, 100);
 const exitCode = (page) => page.run('return document.body.dataset.exitCode || null;');
